@@ -1,0 +1,10 @@
+# All eight game subsystems form one library: they call each other through the hub by design.
+set(_dirs core units battlefield control sandbox terrain frontend community)
+set(_src)
+foreach(_d ${_dirs})
+  file(GLOB_RECURSE _s CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/${_d}/*.cpp)
+  list(APPEND _src ${_s})
+endforeach()
+add_library(game STATIC ${_src})
+target_include_directories(game PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(game PUBLIC engine)

@@ -1,0 +1,1 @@
+// Math implementation lives here.

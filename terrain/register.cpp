@@ -1,0 +1,4 @@
+// Registers this folder's component and record types with the engine's type registry.
+namespace game {
+void registerTerrainTypes() {}
+}  // namespace game
