@@ -40,7 +40,7 @@ Quat quatXYZW(float x, float y, float z, float w);
 // Euler(x, y, z) in degrees = qY(y) * qX(x) * qZ(z): about Z, then X, then Y, all about fixed parent axes.
 Quat euler(float x, float y, float z);
 Quat euler(const Vec3& degrees);
-// Reads the angles back, each in [0, 360). At gimbal lock (|m12| ~ 1) z is 0.
+// Reads the angles back, each in [0, 360). At gimbal lock (|m12| ~ 1) z is 0. Non-unit input is normalised.
 Vec3 eulerAngles(const Quat& q);
 Quat angleAxis(float degrees, const Vec3& axis);
 
@@ -56,7 +56,7 @@ Vec4 lerp(const Vec4& a, const Vec4& b, float t);
 Color lerp(const Color& a, const Color& b, float t);
 float lerpUnclamped(float a, float b, float t);
 float lerpAngle(float a, float b, float t);
-float inverseLerp(float a, float b, float value);
+float inverseLerp(float a, float b, float value);  // clamped to [0, 1]; 0 when a == b
 Quat qlerp(const Quat& a, const Quat& b, float t);   // normalised, shortest arc
 Quat slerp(const Quat& a, const Quat& b, float t);   // shortest arc
 Vec3 slerp(const Vec3& a, const Vec3& b, float t);   // direction and length
@@ -95,7 +95,7 @@ bool approximately(float a, float b);
 
 Vec3 normalize(const Vec3& v);  // zero below length 1e-5
 Vec2 normalize(const Vec2& v);
-Vec3 projectOnPlane(const Vec3& v, const Vec3& planeNormal);
+Vec3 projectOnPlane(const Vec3& v, const Vec3& planeNormal);  // v itself for a zero normal
 Vec3 project(const Vec3& v, const Vec3& onNormal);
 Vec3 reflect(const Vec3& v, const Vec3& normal);
 Vec3 clampMagnitude(const Vec3& v, float maxLength);

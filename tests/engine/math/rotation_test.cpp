@@ -1,22 +1,10 @@
-#include <gtest/gtest.h>
-
-#include "engine/math/math.hpp"
+#include "tests/engine/math/support.hpp"
 
 namespace eng::math {
 namespace {
 
-// Degrees between two rotations, computed independently of angle() and from the sine so small gaps stay
-// visible in single precision.
-float gap(const Quat& a, const Quat& b) {
-  const Quat r = glm::conjugate(glm::normalize(a)) * glm::normalize(b);
-  return 2.0f * std::atan2(glm::length(Vec3(r.x, r.y, r.z)), std::fabs(r.w)) * kRad2Deg;
-}
-
-void expectNear(const Vec3& got, const Vec3& want, float tol) {
-  EXPECT_NEAR(got.x, want.x, tol);
-  EXPECT_NEAR(got.y, want.y, tol);
-  EXPECT_NEAR(got.z, want.z, tol);
-}
+using testing_support::expectNear;
+using testing_support::gap;
 
 TEST(Rotation, QuaternionsComeInFileOrder) {
   const Quat q = quatXYZW(0.1f, 0.2f, 0.3f, 0.9f);
@@ -90,6 +78,18 @@ TEST(Rotation, EulerRoundTripsOverAGrid) {
         const Quat q = euler(x, y, z);
         const Vec3 e = eulerAngles(q);
         ASSERT_LT(gap(euler(e), q), 0.01f) << x << " " << y << " " << z;
+        for (int i = 0; i < 3; ++i) ASSERT_TRUE(e[i] >= 0 && e[i] < 360) << e[i];
+      }
+}
+
+TEST(Rotation, EulerRoundTripsNextToGimbalLock) {
+  // Just short of vertical the read-back may already fold z into y; the rotation must still match closely.
+  for (float x : {89.9f, 89.97f, 89.99f, 89.999f, -89.99f, 90.01f, 269.99f})
+    for (float y = -180; y <= 180; y += 15)
+      for (float z = -180; z <= 180; z += 20) {
+        const Quat q = euler(x, y, z);
+        const Vec3 e = eulerAngles(q);
+        ASSERT_LT(gap(euler(e), q), 0.05f) << x << " " << y << " " << z;
         for (int i = 0; i < 3; ++i) ASSERT_TRUE(e[i] >= 0 && e[i] < 360) << e[i];
       }
 }
