@@ -1,0 +1,47 @@
+#include "engine/content/json.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+namespace eng::json {
+
+Json number(float v) {
+  if (!std::isfinite(v)) return Json();
+  char buf[32];
+  auto res = std::to_chars(buf, buf + sizeof(buf) - 1, v);
+  *res.ptr = '\0';
+  // The double nearest the shortest float text prints back as that same text.
+  return Json(std::strtod(buf, nullptr));
+}
+
+std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+std::optional<Json> parse(std::string_view text, std::string* error) {
+  // The non-throwing parser only says "discarded"; a parse callback would not give the position either, so
+  // ask the throwing parser inside this boundary for the reason.
+  try {
+    return Json::parse(text.begin(), text.end());
+  } catch (const Json::exception& e) {
+    if (error) *error = e.what();
+  }
+  return std::nullopt;
+}
+
+const char* kindName(const Json& j) {
+  switch (j.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::array: return "an array";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned: return "an integer";
+    case Json::value_t::number_float: return "a number";
+    case Json::value_t::binary: return "binary data";
+    case Json::value_t::discarded: return "nothing";
+  }
+  return "?";
+}
+
+}  // namespace eng::json

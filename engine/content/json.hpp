@@ -1,0 +1,31 @@
+#pragma once
+// The one JSON type of the content system. Ordered, because records and saved scenes keep their keys in
+// declaration order; the default nlohmann::json would sort them.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace eng {
+
+using Json = nlohmann::ordered_json;
+
+namespace json {
+
+// A float as the JSON number with the fewest digits that reads back to the same single-precision value
+// (0.1f is written 0.1, not 0.100000001490116). Non-finite values become null.
+Json number(float v);
+
+// Compact text (no spaces). Invalid UTF-8 in strings is replaced by U+FFFD instead of failing, because names
+// and texts come from typing and downloads.
+std::string dump(const Json& j);
+
+// Parses text; on failure returns nothing and, when error is given, stores a one-line reason there.
+std::optional<Json> parse(std::string_view text, std::string* error = nullptr);
+
+// The JSON kind in words, for messages ("a string", "an array", ...).
+const char* kindName(const Json& j);
+
+}  // namespace json
+}  // namespace eng
