@@ -1,0 +1,117 @@
+#pragma once
+// Pose of an object: local position, rotation and scale under its parent, with the world pose derived.
+//
+// The world pose is cached and recomputed on read after a change to this transform or any parent.
+// version() moves on every such change, so a service that mirrors poses (the physics world) can compare
+// versions instead of copying every transform each step.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/math.hpp"
+
+namespace eng {
+
+class Object;
+
+enum class Space { Self, World };
+
+class Transform {
+ public:
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  Object& object() const { return *object_; }
+
+  // --- Hierarchy ------------------------------------------------------------------------------------
+  Transform* parent() const { return parent_; }
+  // keepWorldPose: the world pose stays and the local values are recomputed; otherwise the local values
+  // stay and the object moves with its new parent. A parent inside this transform's subtree is refused.
+  void setParent(Transform* parent, bool keepWorldPose = true);
+  void detach(bool keepWorldPose = true) { setParent(nullptr, keepWorldPose); }
+  size_t childCount() const { return children_.size(); }
+  Transform* child(size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
+  const std::vector<Transform*>& children() const { return children_; }
+  Transform& root();
+  // True when this is `other` or lies below it.
+  bool isChildOf(const Transform& other) const;
+  int siblingIndex() const;
+  void setSiblingIndex(int index);
+  // Descendant by a path of names "a/b/c" from this transform's direct children; nullptr if none.
+  Transform* find(std::string_view path) const;
+
+  // --- Local pose -----------------------------------------------------------------------------------
+  const Vec3& localPosition() const { return localPosition_; }
+  const Quat& localRotation() const { return localRotation_; }
+  const Vec3& localScale() const { return localScale_; }
+  Vec3 localEulerAngles() const;  // each angle in [0, 360)
+  void setLocalPosition(const Vec3& p);
+  void setLocalRotation(const Quat& q);
+  void setLocalScale(const Vec3& s);
+  void setLocalEulerAngles(const Vec3& degrees);
+  void setLocalPose(const Vec3& position, const Quat& rotation);
+
+  // --- World pose -----------------------------------------------------------------------------------
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 eulerAngles() const;  // each angle in [0, 360)
+  // World scale as a vector; exact without rotated non-uniform scales in the parents, else approximate.
+  Vec3 lossyScale() const;
+  void setPosition(const Vec3& p);
+  void setRotation(const Quat& q);
+  void setEulerAngles(const Vec3& degrees);
+  void setPose(const Vec3& position, const Quat& rotation);
+  const Mat4& localToWorld() const;
+  Mat4 worldToLocal() const;
+
+  Vec3 forward() const;  // world +Z of this transform
+  Vec3 right() const;
+  Vec3 up() const;
+  // Turns so that +Z points along `direction` with +Y as close to world up as possible.
+  void setForward(const Vec3& direction);
+  void setUp(const Vec3& direction);
+  void setRight(const Vec3& direction);
+
+  // --- Conversions ----------------------------------------------------------------------------------
+  Vec3 transformPoint(const Vec3& local) const;        // position, rotation and scale
+  Vec3 inverseTransformPoint(const Vec3& world) const;
+  Vec3 transformDirection(const Vec3& local) const;    // rotation only; length kept
+  Vec3 inverseTransformDirection(const Vec3& world) const;
+  Vec3 transformVector(const Vec3& local) const;       // rotation and scale
+  Vec3 inverseTransformVector(const Vec3& world) const;
+
+  // --- Motion ---------------------------------------------------------------------------------------
+  void translate(const Vec3& delta, Space space = Space::Self);
+  // Euler degrees (z, then x, then y), about own axes (Self) or the world's (World).
+  void rotate(const Vec3& eulerDegrees, Space space = Space::Self);
+  void rotate(const Vec3& axis, float degrees, Space space = Space::Self);
+  // Rotates position and orientation about a world point and world axis.
+  void rotateAround(const Vec3& point, const Vec3& axis, float degrees);
+  void lookAt(const Vec3& target, const Vec3& worldUp = math::kUp);
+  void lookAt(const Transform& target, const Vec3& worldUp = math::kUp);
+
+  // Moves on whenever the world pose of this transform may have changed.
+  uint32_t version() const { return version_; }
+
+ private:
+  friend class Object;
+  friend class Runtime;
+  explicit Transform(Object* owner) : object_(owner) {}
+  void touch();  // local change: this subtree's world pose is stale
+  void updateWorld() const;
+  void linkParent(Transform* parent, bool keepWorldPose);
+
+  Object* object_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPosition_{0, 0, 0};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1, 1, 1};
+  uint32_t version_ = 1;
+  mutable bool worldDirty_ = true;
+  mutable Mat4 localToWorld_{1.0f};
+  mutable Quat worldRotation_{1, 0, 0, 0};
+  mutable Vec3 worldScale_{1, 1, 1};
+};
+
+}  // namespace eng
