@@ -218,7 +218,10 @@ class Object : public detail::Handled {
   bool destroying_ = false;  // its end-of-frame callbacks are running or ran
   bool gone_ = false;
   bool kept_ = false;
+  bool notifiedActive_ = false;  // the active state systems and components last saw
+  const void* batch_ = nullptr;  // the CreationBatch that made it, until its commit
   uint64_t serial_ = 0;
+  size_t listIndex_ = 0;         // in Runtime::objects()
   Transform transform_{this};
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -12,7 +12,8 @@
 //      onPhysicsEvents (trigger and contact callbacks).
 //   5. Frame: components' onFrame.
 //   6. Navigation: systems' onNavigation (path budget, then agent movement).
-//   7. Scheduled: due scheduled calls (game time), due delayed destroys, then waiting routines.
+//   7. Scheduled: due delayed destroys take hold, then due scheduled calls (game time), then waiting
+//      routines resume.
 //   8. Animators: systems' onAnimators(game dt).
 //   9. Late: components' onLateStep, then systems' onLate.
 //  10. End of frame: systems' onEndOfFrame; the destruction queue (onDisable, then onDestroy, parent before
@@ -22,8 +23,9 @@
 // A component made during a frame gets its first onStart in the next frame's start phase.
 //
 // Destruction. destroy(target, delay) takes hold at the call (or once `delay` game seconds have passed,
-// checked in phase 7): from then on the target's scheduled calls and routines never run and it gets no
-// more frame, physics or late callbacks, but it stays findable and readable until the end of the frame.
+// checked in phase 7 before that phase's calls): from then on the target's scheduled calls and routines
+// never run and it gets no more frame, physics or late callbacks, but it stays findable and readable until
+// the end of the frame.
 // Destroying an object destroys its subtree as it stands at the end of the frame: a child that a callback
 // moved out before its turn survives. destroyNow is for tool code outside play only.
 //
