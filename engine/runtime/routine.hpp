@@ -106,7 +106,8 @@ detail::WaitAwaiter waitSeconds(float seconds);
 detail::WaitAwaiter waitUnscaled(float seconds);
 // Tested once per frame in the routine phase, first in the frame after the wait began.
 detail::WaitAwaiter waitUntil(std::function<bool()> predicate);
-// Until the started routine `id` has ended (at once in the next routine phase if it already has).
+// Until the started routine `id` has ended; tested in routine order, so it goes on in the same phase when
+// `id` (started earlier) ended earlier in that phase.
 detail::WaitAwaiter waitRoutine(RoutineId id);
 inline detail::WaitAwaiter operator co_await(RoutineId id) { return waitRoutine(id); }
 
