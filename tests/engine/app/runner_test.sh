@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# The battle_sim command line against the built binary and the shipped content: exit codes, the output's
+# shape, and that a run repeats. Usage: runner_test.sh <path to battle_sim>
+set -uo pipefail
+sim="$1"
+data="$(mktemp -d)"
+trap 'rm -rf "$data"' EXIT
+export WW_DATA_DIR="$data/env"
+fail=0
+
+expect_code() {  # expect_code <code> <args...>
+  local want="$1"; shift
+  "$sim" "$@" >"$data/out" 2>"$data/err"
+  local got=$?
+  if [ "$got" != "$want" ]; then
+    echo "FAIL: battle_sim $* exited $got, expected $want"; cat "$data/out" "$data/err"; fail=1
+  fi
+}
+
+# No arguments: the lobby for the default time, ending with the summary and a 16-digit hash.
+expect_code 0
+grep -q '^summary: frames 300, game time 5.000 s, scene Scene_Lobby$' "$data/out" || { echo "FAIL: summary"; cat "$data/out"; fail=1; }
+tail -n 1 "$data/out" | grep -Eq '^state hash: [0-9a-f]{16}$' || { echo "FAIL: hash line"; cat "$data/out"; fail=1; }
+[ -d "$data/env" ] || { echo "FAIL: WW_DATA_DIR was not used"; fail=1; }
+
+# The same run twice prints the same thing.
+expect_code 0 --scene Scene_Menu --frames 30 --seed 9 --data "$data/d"
+cp "$data/out" "$data/first"
+expect_code 0 --scene Scene_Menu --frames 30 --seed 9 --data "$data/d"
+cmp -s "$data/first" "$data/out" || { echo "FAIL: runs differ"; diff "$data/first" "$data/out"; fail=1; }
+
+expect_code 0 --scene Scene_Lobby --seconds 0.5 --dt 0.05 --data "$data/d"
+grep -q '^summary: frames 10,' "$data/out" || { echo "FAIL: --seconds over --dt"; cat "$data/out"; fail=1; }
+expect_code 2 --scene Scene_Lobby --until-log "no such line" --frames 5 --data "$data/d"
+expect_code 1 --scene Scene_Nowhere --frames 1 --data "$data/d"
+expect_code 64 --frames
+expect_code 64 --frames 3 --seconds 1
+expect_code 0 --help
+exit $fail
