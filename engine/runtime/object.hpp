@@ -13,8 +13,10 @@
 //    re-activation; onDisable when it is disabled, when its object leaves the active hierarchy, and before
 //    onDestroy. A component disabled before its creation gets onCreate, but neither onEnable nor onStart
 //    until it is enabled.
-//  - onStart runs once, in the start phase of the frame after the component was first enabled (the phase
-//    repeats until nothing is left unstarted), before its first onFrame or onPhysicsStep.
+//  - onStart runs once, in the first start phase after the component was first enabled (the phase repeats
+//    until nothing is left unstarted), so before its first onFrame or onPhysicsStep. One made during a
+//    frame starts in the next frame; one made by a scene builder starts after the whole scene exists.
+//  - A component's constructor runs before it is attached: object() is usable from onCreate on.
 //  - onFrame, onPhysicsStep and onLateStep run while the component is started, enabled, its object active
 //    in the hierarchy, and no destroy has taken hold of it; across components in creation order.
 //    Only components whose class overrides one of these cost anything in that phase.

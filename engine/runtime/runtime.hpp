@@ -19,8 +19,10 @@
 //  10. End of frame: systems' onEndOfFrame; the destruction queue (onDisable, then onDestroy, parent before
 //      children; then memory goes and Refs read empty); a pending scene load.
 //  11. Present: systems' onPresent (visual builds draw here).
-// Components of one phase run in creation order, so every run with the same input repeats exactly.
-// A component made during a frame gets its first onStart in the next frame's start phase.
+// Components of one phase run in creation order (the order they were added; for a CreationBatch, its
+// commit order), systems by their order value then registration, so a run with the same input repeats
+// exactly. A component made during a frame gets its first onStart in the next frame's start phase.
+// Inside a physics step Time::deltaTime() is the fixed step (0.02 s) and Time::time() the step's time.
 //
 // Destruction. destroy(target, delay) takes hold at the call (or once `delay` game seconds have passed,
 // checked in phase 7 before that phase's calls): from then on the target's scheduled calls and routines
@@ -88,6 +90,7 @@ class Runtime {
   std::vector<Object*> findAllWithTag(std::string_view tag) const;
 
   // --- Systems --------------------------------------------------------------------------------------
+  // Makes and owns a T at order 0; use the unique_ptr form for another order.
   template <class T, class... Args>
   T& addSystem(Args&&... args) {
     auto s = std::make_unique<T>(std::forward<Args>(args)...);
@@ -155,7 +158,7 @@ class Runtime {
 class CreationBatch {
  public:
   explicit CreationBatch(Runtime& runtime);
-  CreationBatch();  // on the current runtime
+  CreationBatch();  // on the current runtime (there must be one)
   ~CreationBatch();
   CreationBatch(const CreationBatch&) = delete;
   CreationBatch& operator=(const CreationBatch&) = delete;
