@@ -81,6 +81,9 @@ bool App::start() {
   previousPrefs_ = setPreferences(preferences_.get());
   prefsInstalled_ = true;
 
+  // Calls by method name (scheduled, bound in content) resolve even when scenes are built in code.
+  registerContentTypes();
+
   Random::shared().seed(config_.seed);
   seedUuids(static_cast<uint64_t>(static_cast<uint32_t>(config_.seed)));
 

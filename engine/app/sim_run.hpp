@@ -6,7 +6,9 @@
 //
 // Every log line is printed as it comes, as "[frame] LEVEL text", then a summary line and, last,
 // "state hash: <16 hex digits>". --frames or --seconds alone (or neither: kDefaultSeconds) end the run;
-// beside --until-log they limit it (else kUntilLogFrameLimit frames do).
+// beside --until-log they limit it (else kUntilLogFrameLimit frames do). The frame that logs the matching
+// line runs to its end, but the lines after the match, and those of the shutdown, are not printed, so the
+// printed course ends at the match.
 #include <cstdint>
 #include <functional>
 #include <optional>
