@@ -239,3 +239,66 @@ TEST_F(RuntimeTest, SecondRunLogsTheSameCallbacks) {
 
 }  // namespace
 }  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+struct PhaseLog : System {
+  Log* log = nullptr;
+  std::string id = "sys";
+  void add(const std::string& s) { log->push_back(id + ":" + s); }
+  void onFrameBegin() override { add("begin"); }
+  void onInput() override { add("input"); }
+  void onPhysicsStepBegin(float) override { add("stepBegin"); }
+  void onPhysicsWorldStep(float dt) override { add(dt == 0.02f ? "world" : "world?"); }
+  void onPhysicsEvents() override { add("events"); }
+  void onNavigation(float) override { add("navigation"); }
+  void onAnimators(float) override { add("animators"); }
+  void onLate() override { add("late"); }
+  void onEndOfFrame() override { add("endOfFrame"); }
+  void onPresent() override { add("present"); }
+};
+
+TEST_F(RuntimeTest, FrameContractOrdersSystemsAndComponents) {
+  struct Unit : Stepper {
+    void onStart() override {
+      Stepper::onStart();
+      scheduleCall("call", [this] { note("call"); }, 0.01f);
+      startRoutine(wait());
+    }
+    Routine wait() {
+      co_await waitFrame();
+      note("routine");
+    }
+  };
+  auto s = std::make_unique<PhaseLog>();
+  s->log = &log;
+  auto early = std::make_unique<PhaseLog>();
+  early->log = &log;
+  early->id = "input";
+  rt.addSystem(std::move(s));
+  rt.addSystem(std::move(early), -10);  // registered later, runs first
+  auto* u = make<Unit>("u");
+  rt.step(0.02f);
+  log.clear();
+  destroy(&u->object());  // takes hold now: no more per-step callbacks this frame
+  rt.step(0.02f);
+  EXPECT_THAT(log, ElementsAre("input:begin", "sys:begin", "input:input", "sys:input", "input:stepBegin",
+                               "sys:stepBegin", "input:world", "sys:world", "input:events", "sys:events",
+                               "input:navigation", "sys:navigation", "input:animators", "sys:animators",
+                               "input:late", "sys:late", "input:endOfFrame", "sys:endOfFrame", "u:disable",
+                               "u:destroy", "input:present", "sys:present"));
+  // Components between the system phases, in a runtime of their own.
+  Runtime other;
+  other.addSystem<PhaseLog>().log = &log;
+  other.createObject("v")->addComponent<Unit>();
+  other.step(0.02f);
+  log.clear();
+  other.step(0.02f);
+  EXPECT_THAT(log, ElementsAre("sys:begin", "sys:input", "sys:stepBegin", "v:physics", "sys:world", "sys:events",
+                               "v:frame", "sys:navigation", "v:call", "v:routine", "sys:animators", "v:late",
+                               "sys:late", "sys:endOfFrame", "sys:present"));
+}
+
+}  // namespace
+}  // namespace eng::test
