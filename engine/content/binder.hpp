@@ -63,8 +63,6 @@ using MethodArgOf = MethodArg<std::remove_cvref_t<A>>;
 template <class A>
 concept BindableArg = requires { MethodArgOf<A>::kind; };
 
-std::string demangle(const char* name);
-
 // A field reached through a member pointer.
 template <class T, class M>
 class MemberField final : public FieldAccess {

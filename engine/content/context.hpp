@@ -12,6 +12,7 @@ namespace eng {
 class Object;
 class Component;
 class TypeInfo;
+class LayerRegistry;
 
 // The problems of one load or check. In strict mode every problem is an error and the caller fails; outside
 // it a problem is a warning and the value is skipped.
@@ -41,8 +42,6 @@ class RefResolver {
   virtual Object* templateRoot(std::string_view path) = 0;
   // {"asset": path} naming a record of class `type` (or derived from it).
   virtual void* record(std::string_view path, const TypeInfo& type) = 0;
-  // The path a loaded asset came from (for saving back), or empty.
-  virtual std::string pathOfRecord(const void* record) const = 0;
 };
 
 // Where a value sits: file, object, component, field path. Kept as a stack while reading.
@@ -73,6 +72,8 @@ class ReadContext {
   void problem(std::string_view what);
   // Content files report unknown keys; plain records ignore them.
   bool reportUnknownKeys = true;
+  // Layer names for layer fields and masks; without it only numbers are taken.
+  const LayerRegistry* layers = nullptr;
 
   // Pushes one location part for the life of the scope.
   class Scope {
@@ -107,6 +108,8 @@ class WriteContext {
  public:
   explicit WriteContext(RefWriter* refs = nullptr) : refs_(refs) {}
   RefWriter* refs() { return refs_; }
+  // Layer names for masks; without it masks are written as numbers.
+  const LayerRegistry* layers = nullptr;
 
  private:
   RefWriter* refs_;

@@ -17,6 +17,64 @@ Json number(float v) {
 
 std::string dump(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
 
+namespace {
+// One line with a space after each comma and colon.
+void inlineText(const Json& j, std::string& out) {
+  if (j.is_object()) {
+    out += '{';
+    bool first = true;
+    for (const auto& [k, v] : j.items()) {
+      if (!first) out += ", ";
+      first = false;
+      out += dump(Json(k));
+      out += ": ";
+      inlineText(v, out);
+    }
+    out += '}';
+  } else if (j.is_array()) {
+    out += '[';
+    for (std::size_t i = 0; i < j.size(); ++i) {
+      if (i) out += ", ";
+      inlineText(j[i], out);
+    }
+    out += ']';
+  } else {
+    out += dump(j);
+  }
+}
+
+void prettyText(const Json& j, int depth, std::string& out) {
+  std::string one;
+  inlineText(j, one);
+  if (!j.is_structured() || j.empty() || one.size() <= 72) {
+    out += one;
+    return;
+  }
+  const std::string pad(static_cast<std::size_t>(depth + 1) * 2, ' ');
+  const bool object = j.is_object();
+  out += object ? "{\n" : "[\n";
+  std::size_t i = 0;
+  for (auto it = j.begin(); it != j.end(); ++it, ++i) {
+    out += pad;
+    if (object) {
+      out += dump(Json(it.key()));
+      out += ": ";
+    }
+    prettyText(*it, depth + 1, out);
+    if (i + 1 < j.size()) out += ',';
+    out += '\n';
+  }
+  out += std::string(static_cast<std::size_t>(depth) * 2, ' ');
+  out += object ? '}' : ']';
+}
+}  // namespace
+
+std::string pretty(const Json& j) {
+  std::string out;
+  prettyText(j, 0, out);
+  return out;
+}
+
 std::optional<Json> parse(std::string_view text, std::string* error) {
   // The non-throwing parser only says "discarded"; a parse callback would not give the position either, so
   // ask the throwing parser inside this boundary for the reason.

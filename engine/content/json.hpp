@@ -21,6 +21,10 @@ Json number(float v);
 // and texts come from typing and downloads.
 std::string dump(const Json& j);
 
+// Indented text for files people read and edit: two spaces per level; an array or object whose one-line form
+// ({"ref": 4}, [0.0, 1.5, 0.0]) fits in 72 characters stays on one line. Ends without a newline.
+std::string pretty(const Json& j);
+
 // Parses text; on failure returns nothing and, when error is given, stores a one-line reason there.
 std::optional<Json> parse(std::string_view text, std::string* error = nullptr);
 

@@ -238,6 +238,11 @@ inline TypeRegistry& types() { return TypeRegistry::instance(); }
 template <class T>
 inline TypeInfo* typeSlot = nullptr;
 
+namespace detail {
+// The C++ name of a type_info name, for messages.
+std::string demangle(const char* name);
+}  // namespace detail
+
 // The description of a registered component's dynamic class (through typeid), or null.
 const TypeInfo* typeOfComponent(const Component& c);
 
