@@ -20,9 +20,9 @@ struct Soldier : Component, Hittable {
   int hit() override { return 2; }
 };
 
-class QueryTest : public RuntimeTest {
+class RuntimeQueryTest : public RuntimeTest {
  protected:
-  QueryTest() {
+  RuntimeQueryTest() {
     mid->setActive(false);
     root->addComponent<Crate>();
     leaf->addComponent<Soldier>();
@@ -35,7 +35,7 @@ class QueryTest : public RuntimeTest {
   Object* other = rt.createObject("other");
 };
 
-TEST_F(QueryTest, HierarchyLookUpsHonourInactive) {
+TEST_F(RuntimeQueryTest, HierarchyLookUpsHonourInactive) {
   EXPECT_EQ(root->getComponent<Hittable>()->hit(), 1);
   EXPECT_EQ(root->getComponent<Soldier>(), nullptr);
   EXPECT_EQ(root->getComponentInChildren<Soldier>(), nullptr);
@@ -47,7 +47,7 @@ TEST_F(QueryTest, HierarchyLookUpsHonourInactive) {
   EXPECT_EQ(leaf->getComponentInParent<Hittable>(true)->hit(), 2);  // self first
 }
 
-TEST_F(QueryTest, RuntimeSearchesHonourInactive) {
+TEST_F(RuntimeQueryTest, RuntimeSearchesHonourInactive) {
   EXPECT_EQ(rt.findObjectOfType<Soldier>(), nullptr);
   EXPECT_NE(findObjectOfType<Soldier>(true), nullptr);
   EXPECT_EQ(findObjectsOfType<Hittable>().size(), 1u);
@@ -59,7 +59,7 @@ TEST_F(QueryTest, RuntimeSearchesHonourInactive) {
   EXPECT_THAT(findAllWithTag("Player"), ElementsAre(leaf, other));
 }
 
-TEST_F(QueryTest, RefsToInterfacesAndConversions) {
+TEST_F(RuntimeQueryTest, RefsToInterfacesAndConversions) {
   Ref<Hittable> h = leaf->getComponent<Hittable>();
   Ref<Component> c = leaf->getComponent<Soldier>();
   Ref<Soldier> s = leaf->getComponent<Soldier>();
@@ -72,7 +72,7 @@ TEST_F(QueryTest, RefsToInterfacesAndConversions) {
   EXPECT_TRUE(up == nullptr);
 }
 
-TEST_F(QueryTest, LayersMasksAndCollisionMatrix) {
+TEST_F(RuntimeQueryTest, LayersMasksAndCollisionMatrix) {
   LayerRegistry& layers = rt.layers();
   layers.setName(8, "Terrain");
   layers.setName(22, "AimAssist");

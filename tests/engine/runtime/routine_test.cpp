@@ -47,12 +47,12 @@ struct Host : Component {
   }
 };
 
-class RoutineTest : public RuntimeTest {
+class RuntimeRoutineTest : public RuntimeTest {
  protected:
   Host* h = rt.createObject("h")->addComponent<Host>();
 };
 
-TEST_F(RoutineTest, NothingRunsUntilStartedThenRunsToTheFirstWait) {
+TEST_F(RuntimeRoutineTest, NothingRunsUntilStartedThenRunsToTheFirstWait) {
   Routine r = h->frames(2);
   EXPECT_TRUE(log.empty());
   rt.step(kDt);
@@ -66,7 +66,7 @@ TEST_F(RoutineTest, NothingRunsUntilStartedThenRunsToTheFirstWait) {
   EXPECT_EQ(rt.routineCount(), 0u);
 }
 
-TEST_F(RoutineTest, WaitsOnGameUnscaledAndPredicate) {
+TEST_F(RuntimeRoutineTest, WaitsOnGameUnscaledAndPredicate) {
   h->startRoutine(h->game(0.1f));
   h->startRoutine(h->unscaled(0.1f));
   h->startRoutine(h->until());
@@ -77,7 +77,7 @@ TEST_F(RoutineTest, WaitsOnGameUnscaledAndPredicate) {
   EXPECT_THAT(log, ElementsAre("unscaled@6", "until@7", "game@12"));
 }
 
-TEST_F(RoutineTest, NestedRoutineAndWaitingForAnother) {
+TEST_F(RuntimeRoutineTest, NestedRoutineAndWaitingForAnother) {
   const RoutineId p = h->startRoutine(h->parent());
   h->startRoutine(h->waitOther(p));
   EXPECT_THAT(log, ElementsAre("parent@0", "child@0"));
@@ -85,7 +85,7 @@ TEST_F(RoutineTest, NestedRoutineAndWaitingForAnother) {
   EXPECT_THAT(log, ElementsAre("parent@0", "child@0", "child done@1", "parent done@1", "other ended@1"));
 }
 
-TEST_F(RoutineTest, StopEndsOnlyTheNamedOne) {
+TEST_F(RuntimeRoutineTest, StopEndsOnlyTheNamedOne) {
   const RoutineId a = h->startRoutine(h->frames(5));
   h->startRoutine(h->frames(2));
   h->stopRoutine(a);
@@ -99,7 +99,7 @@ TEST_F(RoutineTest, StopEndsOnlyTheNamedOne) {
   EXPECT_EQ(rt.routineCount(), 0u);
 }
 
-TEST_F(RoutineTest, DisablingTheComponentKeepsItDeactivatingEndsIt) {
+TEST_F(RuntimeRoutineTest, DisablingTheComponentKeepsItDeactivatingEndsIt) {
   h->startRoutine(h->frames(2));
   h->setEnabled(false);
   steps(2);
@@ -114,7 +114,7 @@ TEST_F(RoutineTest, DisablingTheComponentKeepsItDeactivatingEndsIt) {
   EXPECT_EQ(capture.count("Routine not started: \"h\" is inactive or being destroyed"), 1);
 }
 
-TEST_F(RoutineTest, RoutineMayStopOrDestroyItsOwnerMidStep) {
+TEST_F(RuntimeRoutineTest, RoutineMayStopOrDestroyItsOwnerMidStep) {
   struct Self : Component {
     int after = 0;
     Routine stopSelf() {

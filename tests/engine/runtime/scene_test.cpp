@@ -25,9 +25,9 @@ struct Fog {
   float density = 0;
 };
 
-class SceneTest : public RuntimeTest {
+class RuntimeSceneTest : public RuntimeTest {
  protected:
-  SceneTest() {
+  RuntimeSceneTest() {
     rt.scenes().add("A", [](Runtime& r) {
       r.createObject("a1")->addComponent<Pole>()->spawnOnDestroy = true;
       r.createObject("a2", r.createObject("a-root"))->addComponent<Pole>();
@@ -37,7 +37,7 @@ class SceneTest : public RuntimeTest {
   }
 };
 
-TEST_F(SceneTest, LoadReplacesAllButKeptObjectsAtTheEndOfTheFrame) {
+TEST_F(RuntimeSceneTest, LoadReplacesAllButKeptObjectsAtTheEndOfTheFrame) {
   ASSERT_TRUE(rt.scenes().loadNow("A"));
   EXPECT_EQ(Scenes::activeName(), "A");
   EXPECT_FLOAT_EQ(Scenes::settings<Fog>().density, 0.5f);
@@ -78,7 +78,7 @@ TEST_F(SceneTest, LoadReplacesAllButKeptObjectsAtTheEndOfTheFrame) {
   EXPECT_EQ(music->bars, 5);
 }
 
-TEST_F(SceneTest, ReloadAndUnknownNames) {
+TEST_F(RuntimeSceneTest, ReloadAndUnknownNames) {
   rt.scenes().loadNow("B");
   Ref<Object> first = rt.findByName("b1");
   Scenes::reload();
@@ -94,7 +94,7 @@ TEST_F(SceneTest, ReloadAndUnknownNames) {
   EXPECT_EQ(Scenes::activeName(), "B");
 }
 
-TEST_F(SceneTest, DestroyOutsideAnUnloadSeesTheSceneLoaded) {
+TEST_F(RuntimeSceneTest, DestroyOutsideAnUnloadSeesTheSceneLoaded) {
   rt.scenes().loadNow("B");
   auto* pole = rt.findByName("b1")->getComponent<Pole>();
   bool saw = false;

@@ -15,14 +15,14 @@ struct Timer : Component {
   void other() { log->push_back("other@" + std::to_string(Time::frameCount())); }
 };
 
-class SchedulerTest : public RuntimeTest {
+class RuntimeSchedulerTest : public RuntimeTest {
  protected:
   Timer* t = rt.createObject("t")->addComponent<Timer>();
 };
 
 // At 1/60 s a frame, a call due at game time d fires in frame ceil(d * 60); repeats are due every `rate`
 // after the first due time, not after the frame that ran it, so they do not drift.
-TEST_F(SchedulerTest, DelayRepeatAndDuplicates) {
+TEST_F(RuntimeSchedulerTest, DelayRepeatAndDuplicates) {
   t->schedule("fire", &Timer::fire, 0.05f);          // frame 3
   t->schedule("fire", &Timer::fire, 0.05f);          // a duplicate runs too
   t->scheduleRepeating("other", &Timer::other, 0.0f, 0.1f);  // frames 1, 6, 12
@@ -34,7 +34,7 @@ TEST_F(SchedulerTest, DelayRepeatAndDuplicates) {
   EXPECT_TRUE(t->isScheduled("other"));
 }
 
-TEST_F(SchedulerTest, CancelByNameAndAll) {
+TEST_F(RuntimeSchedulerTest, CancelByNameAndAll) {
   t->schedule("fire", &Timer::fire, 0.1f);
   t->schedule("fire", &Timer::fire, 0.2f);
   t->schedule("other", &Timer::other, 0.1f);
@@ -52,7 +52,7 @@ TEST_F(SchedulerTest, CancelByNameAndAll) {
   EXPECT_THAT(log, ElementsAre("other@6", "fire@21"));
 }
 
-TEST_F(SchedulerTest, DebounceReArmedFiresOnceAfterTheLastArming) {
+TEST_F(RuntimeSchedulerTest, DebounceReArmedFiresOnceAfterTheLastArming) {
   for (int i = 0; i < 10; ++i) {
     t->cancelScheduled("fire");
     t->schedule("fire", &Timer::fire, 0.5f);
@@ -63,7 +63,7 @@ TEST_F(SchedulerTest, DebounceReArmedFiresOnceAfterTheLastArming) {
   EXPECT_THAT(log, ElementsAre("fire@39"));
 }
 
-TEST_F(SchedulerTest, CallsKeepRunningWhileDisabledOrInactiveAndDieWithTheComponent) {
+TEST_F(RuntimeSchedulerTest, CallsKeepRunningWhileDisabledOrInactiveAndDieWithTheComponent) {
   t->scheduleRepeating("fire", &Timer::fire, 0.0f, 1 / 60.f);
   rt.step(kDt);
   t->setEnabled(false);
@@ -77,7 +77,7 @@ TEST_F(SchedulerTest, CallsKeepRunningWhileDisabledOrInactiveAndDieWithTheCompon
 }
 
 // Pause: game-time calls wait, unscaled waits complete (a scene fade during a pause).
-TEST_F(SchedulerTest, TimeScaleZeroHoldsCallsButNotUnscaledWaits) {
+TEST_F(RuntimeSchedulerTest, TimeScaleZeroHoldsCallsButNotUnscaledWaits) {
   struct Fader : Component {
     bool faded = false;
     Routine fade() {
@@ -98,7 +98,7 @@ TEST_F(SchedulerTest, TimeScaleZeroHoldsCallsButNotUnscaledWaits) {
   EXPECT_THAT(log, ElementsAre("fire@66"));
 }
 
-TEST_F(SchedulerTest, CallMayCancelOrRescheduleItself) {
+TEST_F(RuntimeSchedulerTest, CallMayCancelOrRescheduleItself) {
   struct Self : Component {
     int runs = 0;
     void tick() {
@@ -120,7 +120,7 @@ TEST_F(SchedulerTest, CallMayCancelOrRescheduleItself) {
   EXPECT_EQ(s->runs, 4);
 }
 
-TEST_F(SchedulerTest, ByNameResolvesThroughTheInstalledResolver) {
+TEST_F(RuntimeSchedulerTest, ByNameResolvesThroughTheInstalledResolver) {
   LogCapture capture;
   t->schedule("fire", 0.0f);  // no resolver installed
   EXPECT_TRUE(capture.contains(LogLevel::Warning, "No method \"fire\" to schedule on \"t\""));

@@ -13,9 +13,9 @@ void expectNear(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
   EXPECT_NEAR(a.z, b.z, eps);
 }
 
-class TransformTest : public RuntimeTest {
+class RuntimeTransformTest : public RuntimeTest {
  protected:
-  TransformTest() {
+  RuntimeTransformTest() {
     parent->transform().setPosition({1, 2, 3});
     parent->transform().setEulerAngles({0, 90, 0});  // +Z turns to +X
     parent->transform().setLocalScale({2, 2, 2});
@@ -25,7 +25,7 @@ class TransformTest : public RuntimeTest {
   Object* child = rt.createObject("child", parent);
 };
 
-TEST_F(TransformTest, WorldPoseAndConversions) {
+TEST_F(RuntimeTransformTest, WorldPoseAndConversions) {
   Transform& c = child->transform();
   expectNear(c.position(), {3, 2, 3});
   expectNear(c.forward(), {1, 0, 0});
@@ -40,7 +40,7 @@ TEST_F(TransformTest, WorldPoseAndConversions) {
   expectNear(c.localPosition(), {-2, 0, 0});
 }
 
-TEST_F(TransformTest, ReparentKeepsWorldPoseOrLocalValues) {
+TEST_F(RuntimeTransformTest, ReparentKeepsWorldPoseOrLocalValues) {
   Object* other = rt.createObject("other");
   other->transform().setPosition({10, 0, 0});
   child->setParent(other);  // world pose kept
@@ -54,7 +54,7 @@ TEST_F(TransformTest, ReparentKeepsWorldPoseOrLocalValues) {
   EXPECT_EQ(parent->child(1), nullptr);
 }
 
-TEST_F(TransformTest, RotationsAboutOwnOrWorldAxesAndAboutAPoint) {
+TEST_F(RuntimeTransformTest, RotationsAboutOwnOrWorldAxesAndAboutAPoint) {
   Transform& t = parent->transform();
   t.rotate({90, 0, 0}, Space::Self);  // pitch about its own X: nose down
   expectNear(t.forward(), {0, -1, 0});
@@ -74,7 +74,7 @@ TEST_F(TransformTest, RotationsAboutOwnOrWorldAxesAndAboutAPoint) {
   expectNear(t.localEulerAngles(), {350, 0, 0}, 1e-3f);  // read back in [0, 360)
 }
 
-TEST_F(TransformTest, VersionMovesWithAnyParentAndCyclesAreRefused) {
+TEST_F(RuntimeTransformTest, VersionMovesWithAnyParentAndCyclesAreRefused) {
   const uint32_t v = child->transform().version();
   parent->transform().translate({0, 1, 0});
   EXPECT_NE(child->transform().version(), v);
@@ -86,7 +86,7 @@ TEST_F(TransformTest, VersionMovesWithAnyParentAndCyclesAreRefused) {
   EXPECT_TRUE(capture.contains(LogLevel::Error, "Cannot parent \"parent\" under its own descendant \"child\""));
 }
 
-TEST_F(TransformTest, ChildrenByIndexPathAndSiblingOrder) {
+TEST_F(RuntimeTransformTest, ChildrenByIndexPathAndSiblingOrder) {
   Object* a = rt.createObject("a", child);
   Object* b = rt.createObject("b", child);
   EXPECT_EQ(parent->transform().find("child/b"), &b->transform());
