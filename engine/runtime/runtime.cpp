@@ -62,6 +62,10 @@ bool Runtime::isRoutineRunning(RoutineId id) const {
 }
 
 void Runtime::step(float realDt) {
+  if (phase_ != Phase::Idle) {
+    log::error("Runtime::step called from inside a step; ignored");
+    return;
+  }
   Runtime* const outer = gCurrent;
   gCurrent = this;
   Impl& m = *impl_;

@@ -63,6 +63,7 @@ class Runtime {
   static Runtime* current();
   void makeCurrent();
 
+  // One frame (see the contract above); a negative or NaN realDt counts as 0. Not re-entrant.
   void step(float realDt);
   Phase phase() const { return phase_; }
   bool isStepping() const { return phase_ != Phase::Idle; }
