@@ -1,0 +1,62 @@
+#include "engine/render/particle_system.hpp"
+
+#include "engine/content/binder.hpp"
+
+namespace eng {
+
+void ParticleSystem::play(bool withChildren) {
+  if (withChildren) {
+    for (ParticleSystem* p : getComponentsInChildren<ParticleSystem>(true)) p->play(false);
+    return;
+  }
+  playing_ = true;
+  paused_ = false;
+  time_ = 0;
+}
+
+void ParticleSystem::stop(bool withChildren) {
+  if (withChildren) {
+    for (ParticleSystem* p : getComponentsInChildren<ParticleSystem>(true)) p->stop(false);
+    return;
+  }
+  playing_ = false;
+  paused_ = false;
+}
+
+void ParticleSystem::pause(bool withChildren) {
+  if (withChildren) {
+    for (ParticleSystem* p : getComponentsInChildren<ParticleSystem>(true)) p->pause(false);
+    return;
+  }
+  if (playing_) paused_ = true;
+}
+
+bool ParticleSystem::isEmitting() const {
+  if (!playing_ || paused_ || time_ < startDelay) return false;
+  return loop || time_ < startDelay + duration;
+}
+
+void ParticleSystem::simulate(float dt) {
+  if (!playing_ || paused_ || dt <= 0) return;
+  time_ += dt * simulationSpeed;
+  if (!loop && time_ >= startDelay + duration + startLifetime) playing_ = false;
+}
+
+void ParticleSystem::onEnable() {
+  if (playOnCreate) play(false);
+}
+
+void ParticleSystem::onDisable() { stop(false); }
+
+void ParticleSystem::describe(Binder<ParticleSystem>& b) {
+  b.base<Drawable>()
+      .field("duration", &ParticleSystem::duration)
+      .field("loop", &ParticleSystem::loop)
+      .field("playOnCreate", &ParticleSystem::playOnCreate)
+      .field("startDelay", &ParticleSystem::startDelay)
+      .field("startLifetime", &ParticleSystem::startLifetime)
+      .field("simulationSpeed", &ParticleSystem::simulationSpeed)
+      .field("useUnscaledTime", &ParticleSystem::useUnscaledTime);
+}
+
+}  // namespace eng

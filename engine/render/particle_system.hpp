@@ -1,0 +1,45 @@
+#pragma once
+// A particle effect as state: whether it plays and for how long. Its time runs on game time (or unscaled
+// time) in the late phase; a visual build draws particles from that time.
+#include "engine/render/drawable.hpp"
+
+namespace eng {
+
+class ParticleSystem : public Drawable {
+ public:
+  float duration = 5;          // seconds of emission per cycle
+  bool loop = true;
+  bool playOnCreate = true;    // plays whenever it becomes enabled
+  float startDelay = 0;
+  float startLifetime = 5;     // how long the last particles live after emission ends
+  float simulationSpeed = 1;
+  bool useUnscaledTime = false;
+
+  // Starts from time 0 (this one and, with withChildren, every particle system below it).
+  void play(bool withChildren = true);
+  // Stops emitting and playing at once.
+  void stop(bool withChildren = true);
+  void pause(bool withChildren = true);
+  // True from play() until stop(), or, without loop, until the last particles died
+  // (startDelay + duration + startLifetime).
+  bool isPlaying() const { return playing_ && !paused_; }
+  bool isPaused() const { return paused_; }
+  bool isEmitting() const;
+  // Seconds since play(), by the effect's own clock.
+  float time() const { return time_; }
+
+  // Advances the clock; the render system calls it in the late phase.
+  void simulate(float dt);
+
+  void onEnable() override;
+  void onDisable() override;
+
+  static void describe(Binder<ParticleSystem>& b);
+
+ private:
+  bool playing_ = false;
+  bool paused_ = false;
+  float time_ = 0;
+};
+
+}  // namespace eng

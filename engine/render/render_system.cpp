@@ -1,0 +1,169 @@
+#include "engine/render/render_system.hpp"
+
+#include <algorithm>
+
+#include "engine/content/binder.hpp"
+#include "engine/content/content.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/drawable.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/line_renderer.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/particle_system.hpp"
+#include "engine/render/render_assets.hpp"
+#include "engine/render/sprite_renderer.hpp"
+#include "engine/runtime/runtime.hpp"
+
+namespace eng {
+
+void Fog::describe(Binder<Fog>& b) {
+  b.field("on", &Fog::on)
+      .field("mode", &Fog::mode)
+      .field("color", &Fog::color)
+      .field("density", &Fog::density)
+      .field("start", &Fog::start)
+      .field("end", &Fog::end);
+}
+
+void SceneLook::describe(Binder<SceneLook>& b) {
+  b.field("fog", &SceneLook::fog).field("ambient", &SceneLook::ambient).field("sky", &SceneLook::sky);
+}
+
+void RenderView::clear() {
+  cameras.clear();
+  meshes.clear();
+  lights.clear();
+  lines.clear();
+  sprites.clear();
+  particles.clear();
+}
+
+void NullRenderer::draw(const RenderView& view) {
+  ++frames_;
+  cameras_ = view.cameras.size();
+  meshes_ = view.meshes.size();
+  lights_ = view.lights.size();
+}
+
+RenderSystem::RenderSystem() = default;
+RenderSystem::~RenderSystem() = default;
+
+RenderSystem& RenderSystem::of(Runtime& runtime) {
+  if (RenderSystem* s = runtime.findSystem<RenderSystem>()) return *s;
+  return runtime.addSystem<RenderSystem>();
+}
+
+RenderSystem* RenderSystem::current() {
+  Runtime* r = Runtime::current();
+  return r ? &of(*r) : nullptr;
+}
+
+void RenderSystem::setResolution(int width, int height, bool fullScreen) {
+  screen_.width = std::max(1, width);
+  screen_.height = std::max(1, height);
+  screen_.fullScreen = fullScreen;
+}
+
+void RenderSystem::setScreenSize(int width, int height) {
+  screen_.width = std::max(1, width);
+  screen_.height = std::max(1, height);
+}
+
+void RenderSystem::setDisplaySize(int width, int height) {
+  screen_.displayWidth = std::max(1, width);
+  screen_.displayHeight = std::max(1, height);
+}
+
+void RenderSystem::setQualityLevel(int level) { quality_.level = std::clamp(level, 0, QualitySettings::kLevels - 1); }
+
+void RenderSystem::setShadowDistance(float metres) { quality_.shadowDistance = std::max(0.0f, metres); }
+
+SceneLook& RenderSystem::look() { return runtime().scenes().settings().get<SceneLook>(); }
+
+namespace {
+template <class T>
+void eraseFrom(std::vector<T*>& list, T* item) {
+  list.erase(std::remove(list.begin(), list.end(), item), list.end());
+}
+}  // namespace
+
+void RenderSystem::add(Camera& c) { cameras_.push_back(&c); }
+void RenderSystem::remove(Camera& c) { eraseFrom(cameras_, &c); }
+void RenderSystem::add(Drawable& d) { drawables_.push_back(&d); }
+void RenderSystem::remove(Drawable& d) { eraseFrom(drawables_, &d); }
+void RenderSystem::add(Light& l) { lights_.push_back(&l); }
+void RenderSystem::remove(Light& l) { eraseFrom(lights_, &l); }
+
+void RenderSystem::onLate() {
+  const TimeState& t = runtime().timeState();
+  // Effects made by another effect's step wait for the next frame.
+  const std::size_t n = drawables_.size();
+  for (std::size_t i = 0; i < n; ++i)
+    if (auto* p = dynamic_cast<ParticleSystem*>(drawables_[i]))
+      if (p->isActiveAndEnabled()) p->simulate(p->useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime);
+}
+
+void RenderSystem::buildView(RenderView& v) {
+  v.clear();
+  v.frame = runtime().timeState().frameCount;
+  v.screen = screen_;
+  v.quality = quality_;
+  v.effect = effect_;
+  if (const SceneLook* look = runtime().scenes().settings().find<SceneLook>())
+    v.look = *look;
+  else
+    v.look = SceneLook{};
+  for (Camera* c : cameras_) {
+    if (!c->isActiveAndEnabled() || c->isDestroying()) continue;
+    RenderView::CameraView cv;
+    cv.camera = c;
+    cv.projection = c->view();
+    cv.planes = cv.projection.frustumPlanes();
+    cv.background = c->background;
+    cv.cullingMask = c->cullingMask;
+    cv.target = c->target.get();
+    v.cameras.push_back(cv);
+  }
+  std::stable_sort(v.cameras.begin(), v.cameras.end(),
+                   [](const RenderView::CameraView& a, const RenderView::CameraView& b) {
+                     return a.camera->depth < b.camera->depth;
+                   });
+  for (Drawable* d : drawables_) {
+    if (!d->isActiveAndEnabled() || d->isDestroying()) continue;
+    if (auto* m = dynamic_cast<MeshRenderer*>(d)) {
+      if (const Mesh* mesh = m->mesh())
+        v.meshes.push_back({d, mesh, d->transform().localToWorld(), d->object().layer(), false});
+    } else if (auto* s = dynamic_cast<SkinnedMesh*>(d)) {
+      if (s->mesh) v.meshes.push_back({d, s->mesh.get(), d->transform().localToWorld(), d->object().layer(), true});
+    } else if (auto* l = dynamic_cast<LineRenderer*>(d)) {
+      v.lines.push_back(l);
+    } else if (auto* sp = dynamic_cast<SpriteRenderer*>(d)) {
+      v.sprites.push_back(sp);
+    } else if (auto* p = dynamic_cast<ParticleSystem*>(d)) {
+      v.particles.push_back(p);
+    }
+  }
+  for (Light* l : lights_) {
+    if (!l->isActiveAndEnabled() || l->isDestroying()) continue;
+    v.lights.push_back({l, l->transform().position(), l->direction()});
+  }
+}
+
+void RenderSystem::onPresent() {
+  buildView(view_);
+  renderer().draw(view_);
+}
+
+void RenderSystem::onSceneLoaded(std::string_view) {
+  const SceneContent* scene = runtime().scenes().settings().find<SceneContent>();
+  SceneLook& target = look();
+  target = SceneLook{};
+  if (!scene || !scene->render.is_object() || scene->render.empty()) return;
+  Diagnostics diag(false);
+  ReadContext ctx(diag);
+  ctx.location().setFile(scene->file);
+  ReadContext::Scope at(ctx, "render");
+  readFields(describeType<SceneLook>(), &target, scene->render, ctx);
+}
+
+}  // namespace eng
