@@ -231,7 +231,8 @@ class FileLoader final : public RefResolver {
       ReadContext::Scope o(ctx_, p.label);
       ReadContext::Scope c(ctx_, "component " + p.type->name());
       void* self = p.type->fromComponent(p.component);
-      if (auto it = p.fields->find("_from"); it != p.fields->end()) fillFrom(*it, *p.type, *p.component, self);
+      if (auto it = p.fields->find("_from"); it != p.fields->end() && p.type->stringRun())
+        fillFrom(*it, *p.type, *p.component, self);
       readFields(*p.type, self, *p.fields, ctx_);
     }
     for (const PendingOverride& o : overrides_) applyOverride(o);

@@ -135,9 +135,29 @@ bool TypeInfo::hasMethod(std::string_view name) const {
   return false;
 }
 
+namespace {
+// Prototypes of component classes are handled objects: they must go before the runtime's handle table.
+// The store is first used only after the first prototype exists, so it is made after everything that
+// prototype's constructor made, and destroyed before it.
+struct PrototypeStore {
+  std::vector<std::pair<void*, std::function<void(void*)>>> items;
+  ~PrototypeStore() {
+    for (auto it = items.rbegin(); it != items.rend(); ++it) it->second(it->first);
+  }
+};
+PrototypeStore& prototypeStore() {
+  static PrototypeStore store;
+  return store;
+}
+}  // namespace
+
 const void* TypeInfo::prototype() const {
-  if (!prototype_ && create_) prototype_ = std::unique_ptr<void, std::function<void(void*)>>(create_(), destroy_);
-  return prototype_.get();
+  if (!prototype_ && create_) {
+    void* p = create_();
+    prototypeStore().items.emplace_back(p, destroy_);
+    prototype_ = p;
+  }
+  return prototype_;
 }
 
 void TypeInfo::runLoadHooks(void* obj) const {

@@ -203,7 +203,7 @@ class TypeInfo {
   std::optional<StringRun> stringRun_;
   std::function<void*()> create_;
   std::function<void(void*)> destroy_;
-  mutable std::unique_ptr<void, std::function<void(void*)>> prototype_;
+  mutable void* prototype_ = nullptr;  // owned by a store that is destroyed before the handle table
   void* (*fromComponent_)(Component*) = nullptr;
   Component* (*toComponent_)(void*) = nullptr;
   Component* (*addTo_)(Object&) = nullptr;

@@ -75,6 +75,11 @@ TEST_F(ContentTest, SceneLoadsEveryFieldReferenceAndInstance) {
   EXPECT_EQ(s->_Points[1].get(), hub->child(1));
   EXPECT_FALSE(s->_Points[2]);
   EXPECT_EQ(s->created, 1);
+  // Creation ran after every object of the file existed with its fields: the instance further down too.
+  EXPECT_EQ(s->buddyHealthAtCreate, 95);
+  ASSERT_TRUE(s->_Caption);
+  EXPECT_EQ(s->_Caption->_Size, 2);
+  EXPECT_EQ(&s->_Caption->object(), hub->child(1));
 
   auto* loc = hub->getComponent<Localized>();
   EXPECT_EQ(loc->_English, "Start");
@@ -102,8 +107,10 @@ TEST_F(ContentTest, SceneLoadsEveryFieldReferenceAndInstance) {
   EXPECT_EQ(u->_Buddy.get(), u);
   EXPECT_EQ(unit->child(0)->getComponent<Localized>()->_Size, 30);
   EXPECT_EQ(unitB->child(0)->getComponent<Localized>()->_Size, 14);
-  EXPECT_EQ(unitB->childCount(), 2u);
-  EXPECT_EQ(unitB->child(1)->name(), "Flag");
+  ASSERT_EQ(unitB->childCount(), 3u);
+  EXPECT_EQ(unitB->child(1)->name(), "Grenade");  // a template inside the template
+  EXPECT_EQ(unitB->child(1)->getComponent<Localized>()->_German, "Granate");
+  EXPECT_EQ(unitB->child(2)->name(), "Flag");
   EXPECT_EQ(unitB->getComponent<Soldier>()->_Buddy.get(), u);
 
   // One shared record, loaded once; the template reference stays on the template.

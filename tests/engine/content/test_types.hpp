@@ -22,6 +22,19 @@ struct Rank {
   }
 };
 
+struct Localized : eng::Component {
+  std::string _English, _German, _French;
+  int _Size = 12;
+  static void describe(eng::Binder<Localized>& b) {
+    b.base<eng::Component>()
+        .field("_English", &Localized::_English)
+        .field("_German", &Localized::_German)
+        .field("_French", &Localized::_French)
+        .field("_Size", &Localized::_Size)
+        .stringRun("_English", 3);
+  }
+};
+
 struct Soldier : eng::Component {
   int _Health = 50;
   float _Speed = 3.5f;
@@ -36,10 +49,12 @@ struct Soldier : eng::Component {
   eng::Ref<eng::Object> _Grenade;  // a template
   eng::Asset<Rank> _Rank;
   std::vector<eng::Ref<eng::Object>> _Points;
+  eng::Ref<Localized> _Caption;
   eng::BindingList _OnDeath;
 
   int created = 0;
   int healthAtCreate = -1;
+  int buddyHealthAtCreate = -1;
   int healthAtStart = -1;
   std::vector<std::string> calls;
   static inline int createdCount = 0;
@@ -48,6 +63,7 @@ struct Soldier : eng::Component {
     ++created;
     ++createdCount;
     healthAtCreate = _Health;
+    if (_Buddy) buddyHealthAtCreate = _Buddy->_Health;
   }
   void onStart() override { healthAtStart = _Health; }
   void Die() {
@@ -73,6 +89,7 @@ struct Soldier : eng::Component {
         .field("_Grenade", &Soldier::_Grenade)
         .field("_Rank", &Soldier::_Rank)
         .field("_Points", &Soldier::_Points)
+        .field("_Caption", &Soldier::_Caption)
         .field("_OnDeath", &Soldier::_OnDeath)
         .method("Die", &Soldier::Die)
         .method<int>("MenuActive", &Soldier::MenuActive)
@@ -85,19 +102,6 @@ struct Soldier : eng::Component {
 struct Officer : Soldier {
   int _Stars = 1;
   static void describe(eng::Binder<Officer>& b) { b.base<Soldier>().field("_Stars", &Officer::_Stars); }
-};
-
-struct Localized : eng::Component {
-  std::string _English, _German, _French;
-  int _Size = 12;
-  static void describe(eng::Binder<Localized>& b) {
-    b.base<eng::Component>()
-        .field("_English", &Localized::_English)
-        .field("_German", &Localized::_German)
-        .field("_French", &Localized::_French)
-        .field("_Size", &Localized::_Size)
-        .stringRun("_English", 3);
-  }
 };
 
 inline void registerTestTypes() {
