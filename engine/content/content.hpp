@@ -79,6 +79,10 @@ struct ContentOptions {
 // by-name method resolver. Idempotent; the Content constructor calls it too.
 void registerContentTypes();
 
+// An inspector's view of one object and its subtree: every described field of every component (defaults
+// included), references written as name paths ("Hub/Menu", "Hub/Menu:Soldier"), pretty JSON.
+std::string debugDump(const Object& obj);
+
 class Content {
  public:
   Content(Runtime& runtime, std::filesystem::path root, ContentOptions options = {});

@@ -317,7 +317,61 @@ class Saver final : public RefWriter {
   std::unordered_map<const Object*, std::pair<const Object*, InstanceMap>> instances_;
 };
 
+class DebugWriter final : public RefWriter {
+ public:
+  Json object(const Object* obj, const Component* comp) override {
+    if (!obj) return Json();
+    std::string path = obj->name();
+    for (const Object* p = obj->parent(); p; p = p->parent()) path = p->name() + "/" + path;
+    if (comp) {
+      const TypeInfo* t = typeOfComponent(*comp);
+      path += ":" + (t ? t->name() : detail::demangle(typeid(*comp).name()));
+    }
+    return Json(path);
+  }
+  Json record(const void* r) override {
+    const Content* c = Content::current();
+    const std::string path = c && r ? c->pathOf(r) : std::string();
+    return r ? Json(path.empty() ? "<record>" : path) : Json();
+  }
+};
+
+Json debugObject(const Object& obj, WriteContext& ctx) {
+  Json e = Json::object();
+  e["name"] = obj.name();
+  e["tag"] = obj.tag();
+  e["layer"] = obj.layer();
+  e["active"] = obj.activeSelf();
+  const Transform& t = obj.transform();
+  e["pos"] = vec(t.localPosition());
+  e["euler"] = vec(memory::poseEuler(obj));
+  e["scale"] = vec(t.localScale());
+  Json comps = Json::array();
+  for (std::size_t i = 0; i < obj.componentCount(); ++i) {
+    const Component* c = obj.componentAt(i);
+    if (!c) continue;
+    const TypeInfo* type = typeOfComponent(*c);
+    if (!type) {
+      comps.push_back(Json::object({{detail::demangle(typeid(*c).name()), "<unregistered>"}}));
+      continue;
+    }
+    comps.push_back(Json::object({{type->name(), writeFields(*type, type->fromComponent(const_cast<Component*>(c)), ctx)}}));
+  }
+  e["components"] = std::move(comps);
+  Json children = Json::array();
+  for (std::size_t i = 0; i < obj.childCount(); ++i) children.push_back(debugObject(*obj.child(i), ctx));
+  if (!children.empty()) e["children"] = std::move(children);
+  return e;
+}
+
 }  // namespace
+
+std::string debugDump(const Object& obj) {
+  DebugWriter refs;
+  WriteContext ctx(&refs);
+  if (Runtime* rt = Runtime::current()) ctx.layers = &rt->layers();
+  return json::pretty(debugObject(obj, ctx));
+}
 
 Json Content::saveScene() {
   Saver saver(*this);

@@ -121,6 +121,11 @@ TEST_F(ContentTest, SceneLoadsEveryFieldReferenceAndInstance) {
   EXPECT_EQ(u->_Grenade.get(), content.templateRoot("templates/grenade.tpl.json"));
   EXPECT_NE(&u->_Grenade->runtime(), &rt);
 
+  // The inspector's dump names references by path.
+  const std::string dump = debugDump(*hub);
+  EXPECT_NE(dump.find("\"_Head\": \"Unit/Head\""), std::string::npos) << dump;
+  EXPECT_NE(dump.find("\"_Caption\": \"Hub/Hidden:Localized\""), std::string::npos) << dump;
+
   // The render block and the file's roots are kept with the scene.
   const SceneContent* info = rt.scenes().settings().find<SceneContent>();
   ASSERT_TRUE(info);
