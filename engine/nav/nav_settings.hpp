@@ -1,0 +1,48 @@
+#pragma once
+// How the navigation mesh is voxelised and which agent it is built for. World units are metres, angles degrees.
+// One set serves the whole scene: every agent walks the mesh built for this radius and height, so a wider agent
+// than agentRadius may brush past corners (there is no per-agent mesh).
+namespace eng {
+
+struct NavBuildSettings {
+  float cellSize = 0.25f;       // horizontal voxel edge
+  float cellHeight = 0.2f;      // vertical voxel edge
+  float agentRadius = 0.5f;     // walls and carved obstacles keep this clearance
+  float agentHeight = 2.0f;     // lowest ceiling walked under
+  float agentClimb = 0.4f;      // highest step taken
+  float agentSlope = 45.0f;     // steepest walkable ground
+  int tileSize = 64;            // cells along each side of a tile; an obstacle change rebuilds whole tiles
+  float minRegionArea = 2.0f;   // square metres; smaller islands are dropped
+  float mergeRegionArea = 20.0f;
+  float edgeMaxLength = 12.0f;  // longest polygon edge along a wall
+  float edgeMaxError = 1.3f;    // cells a wall outline may stray from the voxels
+  float detailSampleDistance = 6.0f;  // cells between height samples on the polygons
+  float detailSampleMaxError = 1.0f;  // cell heights the polygons may stray from the ground
+
+  // The set a NavBuilder starts with. The project settings loader replaces it once at start-up.
+  static NavBuildSettings& project() {
+    static NavBuildSettings s;
+    return s;
+  }
+
+  // Content binding (project.json "navigation", a builder's fields). A template, so this header needs no
+  // content include; the Binder instantiates it.
+  template <class B>
+  static void describe(B& b) {
+    b.field("cellSize", &NavBuildSettings::cellSize)
+        .field("cellHeight", &NavBuildSettings::cellHeight)
+        .field("agentRadius", &NavBuildSettings::agentRadius)
+        .field("agentHeight", &NavBuildSettings::agentHeight)
+        .field("agentClimb", &NavBuildSettings::agentClimb)
+        .field("agentSlope", &NavBuildSettings::agentSlope)
+        .field("tileSize", &NavBuildSettings::tileSize)
+        .field("minRegionArea", &NavBuildSettings::minRegionArea)
+        .field("mergeRegionArea", &NavBuildSettings::mergeRegionArea)
+        .field("edgeMaxLength", &NavBuildSettings::edgeMaxLength)
+        .field("edgeMaxError", &NavBuildSettings::edgeMaxError)
+        .field("detailSampleDistance", &NavBuildSettings::detailSampleDistance)
+        .field("detailSampleMaxError", &NavBuildSettings::detailSampleMaxError);
+  }
+};
+
+}  // namespace eng

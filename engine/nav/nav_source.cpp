@@ -1,0 +1,46 @@
+#include "engine/nav/nav_source.hpp"
+
+#include <vector>
+
+#include "engine/terrain/terrain_data.hpp"
+
+namespace eng {
+
+namespace {
+std::vector<NavSource::GeometryProvider>& providers() {
+  static std::vector<NavSource::GeometryProvider> list;
+  return list;
+}
+}  // namespace
+
+void NavSource::setMesh(Mesh mesh) {
+  mesh_ = std::make_shared<const Mesh>(std::move(mesh));
+  terrain_ = nullptr;
+}
+
+void NavSource::setTerrain(const TerrainData* terrain) {
+  terrain_ = terrain;
+  mesh_.reset();
+}
+
+void NavSource::clearGeometry() {
+  mesh_.reset();
+  terrain_ = nullptr;
+}
+
+bool NavSource::collect(NavGeometry& out) const {
+  const std::size_t before = out.triangles.size();
+  if (terrain_) {
+    out.addTerrain(*terrain_, transform().position());
+  } else if (mesh_) {
+    out.addMesh(*mesh_, transform().localToWorld());
+  } else {
+    for (const GeometryProvider& p : providers())
+      if (p && p(object(), out)) break;
+  }
+  return out.triangles.size() > before;
+}
+
+void NavSource::addGeometryProvider(GeometryProvider provider) { providers().push_back(std::move(provider)); }
+
+}  // namespace eng

@@ -1,0 +1,48 @@
+#pragma once
+// Marks its object's ground for the navigation build: the object's terrain or mesh, in world space.
+//
+// Where the triangles come from, first match wins:
+//  1. geometry set on the source itself (setMesh, placed by the object's transform; setTerrain, placed at the
+//     object's position);
+//  2. the geometry providers, in the order they were added: a module that owns a terrain, mesh holder or mesh
+//     collider component adds one in its register function, so this module needs none of theirs.
+// A source with no geometry adds nothing (and says so in the build's log line).
+#include <functional>
+#include <memory>
+
+#include "engine/geom/mesh.hpp"
+#include "engine/nav/nav_geometry.hpp"
+#include "engine/runtime/object.hpp"
+
+namespace eng {
+
+class TerrainData;
+
+class NavSource : public Component {
+ public:
+  using GeometryProvider = std::function<bool(const Object& object, NavGeometry& out)>;
+
+  // A copy of the mesh, in the object's space.
+  void setMesh(Mesh mesh);
+  // Not owned: it must outlive the source or be cleared first.
+  void setTerrain(const TerrainData* terrain);
+  void clearGeometry();
+  const Mesh* mesh() const { return mesh_.get(); }
+  const TerrainData* terrain() const { return terrain_; }
+
+  // Appends this source's triangles in world space; false when it has none.
+  bool collect(NavGeometry& out) const;
+
+  static void addGeometryProvider(GeometryProvider provider);
+
+  template <class B>
+  static void describe(B& b) {
+    b.template base<Component>();
+  }
+
+ private:
+  std::shared_ptr<const Mesh> mesh_;  // shared, so copying a source's object does not copy the triangles
+  const TerrainData* terrain_ = nullptr;
+};
+
+}  // namespace eng
