@@ -70,7 +70,8 @@ class AnimGraphReader {
             g.layers_.push_back(std::move(*layer));
         }
       }
-      if (g.layers_.empty()) ctx_.problem("no usable layer");
+      // Said only when nothing else explains it.
+      if (g.layers_.empty() && ctx_.diagnostics().count() == before) ctx_.problem("no usable layer");
     }
     const bool failed = ctx_.diagnostics().count() > before;
     if (g.layers_.empty() || (failed && ctx_.diagnostics().strict())) return std::nullopt;
