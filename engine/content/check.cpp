@@ -15,4 +15,15 @@ void addFileCheck(std::string suffix, std::function<void(Content&, const std::st
 
 const std::vector<FileCheck>& fileChecks() { return checks(); }
 
+namespace {
+std::vector<AssetLoader>& loaders() {
+  static std::vector<AssetLoader> list;
+  return list;
+}
+}  // namespace
+
+void addAssetLoader(AssetLoader loader) { loaders().push_back(std::move(loader)); }
+
+const std::vector<AssetLoader>& assetLoaders() { return loaders(); }
+
 }  // namespace eng

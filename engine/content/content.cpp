@@ -49,6 +49,7 @@ std::string objectLabel(const Json& e, const std::string& name) {
 // Records outlive their Content: holders of Asset<T> may still read them while a runtime shuts down.
 struct RecordGraveyard {
   std::vector<std::pair<const TypeInfo*, void*>> records;
+  std::vector<std::shared_ptr<void>> media;
   ~RecordGraveyard() {
     for (auto& [type, p] : records) type->destroy(p);
   }
@@ -80,6 +81,7 @@ struct Content::Impl {
     const TypeInfo* type = nullptr;
     void* ptr = nullptr;
     bool failed = false;
+    std::shared_ptr<void> media;  // set for assets made by a media loader (which own them)
   };
   std::map<std::string, RecordEntry, std::less<>> records;
   std::unordered_map<const void*, std::string> recordPaths;  // every base view of each record
@@ -102,8 +104,12 @@ struct Content::Impl {
     if (previous) previous->makeCurrent();
   }
   ~Impl() {
-    for (auto& [path, r] : records)
-      if (r.ptr) graveyard().records.emplace_back(r.type, r.ptr);
+    for (auto& [path, r] : records) {
+      if (r.media)
+        graveyard().media.push_back(std::move(r.media));
+      else if (r.ptr)
+        graveyard().records.emplace_back(r.type, r.ptr);
+    }
     detail::setAssetRuntime(assets.get(), false);
     Runtime* previous = Runtime::current();
     assets.reset();
@@ -485,6 +491,21 @@ void* Content::Impl::record(std::string_view pathView, const TypeInfo* wanted, R
   if (auto it = records.find(path); it != records.end()) return convert(it->second);
   RecordEntry& entry = records[path];
   entry.failed = true;
+  for (const AssetLoader& loader : assetLoaders()) {
+    if (!endsWith(path, loader.suffix)) continue;
+    std::shared_ptr<void> made = loader.load(self, path, self.diag_);
+    if (!made) return nullptr;
+    entry.type = loader.type;
+    entry.ptr = made.get();
+    entry.media = std::move(made);
+    entry.failed = false;
+    void* p = entry.ptr;
+    for (const TypeInfo* t = entry.type; t; t = t->base()) {
+      recordPaths.emplace(p, path);
+      p = t->toBase(p);
+    }
+    return convert(entry);
+  }
   if (!endsWith(path, ".rec.json")) {
     self.diag_.report(path + ": a record file name ends in .rec.json");
     return nullptr;
@@ -831,7 +852,9 @@ int Content::checkAll() {
       impl_->build(f, *scratch, parked);
     } else if (endsWith(f, ".tpl.json")) {
       impl_->templateRoot(f);
-    } else if (endsWith(f, ".rec.json")) {
+    } else if (endsWith(f, ".rec.json") ||
+               std::any_of(assetLoaders().begin(), assetLoaders().end(),
+                           [&](const AssetLoader& l) { return endsWith(f, l.suffix); })) {
       ReadContext ctx(diag_);
       ctx.location().setFile(f);
       impl_->record(f, nullptr, &ctx);

@@ -2,8 +2,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include "engine/base/log.hpp"
+#include "engine/content/check.hpp"
 #include "engine/content/content.hpp"
 #include "engine/content/instantiate.hpp"
 #include "engine/content/memory.hpp"
@@ -357,4 +359,37 @@ TEST(ContentCheck, FailuresNameFileObjectComponentAndField) {
   Runtime r;
   Content good(r, fixture("basic"), ContentOptions{true, true});
   EXPECT_EQ(good.checkAll(), 0) << (good.diagnostics().lines().empty() ? "" : good.diagnostics().lines()[0]);
+}
+
+namespace {
+struct Clip {
+  float length = 0;
+};
+}  // namespace
+
+TEST_F(ContentTest, MediaLoadersPlugIntoTheAssetStoreBySuffix) {
+  static int loads = 0;
+  static bool added = false;
+  if (!added) {
+    added = true;
+    addAssetLoader({".clip.json", &describeType<Clip>(),
+                    [](Content& c, const std::string& path, Diagnostics&) -> std::shared_ptr<void> {
+                      ++loads;
+                      std::ifstream in(c.root() / path);
+                      std::stringstream ss;
+                      ss << in.rdbuf();
+                      auto j = json::parse(ss.str());
+                      auto clip = std::make_shared<Clip>();
+                      clip->length = (*j)["length"].get<float>();
+                      return clip;
+                    }});
+  }
+  const int before = loads;
+  Asset<Clip> a = content.record<Clip>("audio/beep.clip.json");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(a->length, 1.5f);
+  EXPECT_EQ(content.record<Clip>("audio/beep.clip.json").get(), a.get());
+  EXPECT_EQ(loads, before + 1);
+  EXPECT_EQ(content.pathOf(a.get()), "audio/beep.clip.json");
+  EXPECT_FALSE(content.record<Rank>("audio/beep.clip.json"));  // another class
 }
