@@ -62,8 +62,8 @@ struct NavSystem::Impl {
   struct Obstacle {
     NavObstacle* component = nullptr;
     Vec3 corners[8];
-    std::uint32_t transformVersion = 0;
     detail::NavCarve carve;
+    bool pending = true;  // enabled since the last flush: its box is not read yet
   };
 
   detail::NavTiles tiles;
@@ -74,6 +74,7 @@ struct NavSystem::Impl {
   bool buildPending = false;
   std::vector<NavBuilder*> builders;  // enabled, in the order they were enabled
   std::vector<Obstacle> obstacles;    // creation order
+  bool obstaclesPending = false;
   std::vector<int> dirtyTiles;
   std::vector<AgentEntry> agents;     // creation order
   std::deque<AgentEntry> requests;    // request order
@@ -167,7 +168,12 @@ void NavSystem::flush() {
       ++sources;
       if (!s->collect(geometry)) ++empty;
     }
-    for (Impl::Obstacle& o : m.obstacles) o.carve = m.carveOf(o.corners, settings);
+    for (Impl::Obstacle& o : m.obstacles) {
+      o.component->worldCorners(o.corners);
+      o.carve = m.carveOf(o.corners, settings);
+      o.pending = false;
+    }
+    m.obstaclesPending = false;
     const bool ok = m.tiles.build(geometry, settings, m.carves());
     if (ok) {
       m.query->init(m.mesh(), kMaxNodes);
@@ -182,6 +188,16 @@ void NavSystem::flush() {
                 std::to_string(m.tiles.polygonCount()) + " polygons");
     } else {
       log::warn(line + ", nothing to build: the scene has no navigation mesh");
+    }
+  }
+  if (m.obstaclesPending) {
+    m.obstaclesPending = false;
+    for (Impl::Obstacle& o : m.obstacles) {
+      if (!o.pending) continue;
+      o.pending = false;
+      o.component->worldCorners(o.corners);
+      o.carve = m.carveOf(o.corners, m.carveSettings());
+      m.markDirty(o.carve);
     }
   }
   if (!m.dirtyTiles.empty()) {
@@ -273,13 +289,12 @@ void NavSystem::builderDisabled(NavBuilder& builder) {
 }
 
 void NavSystem::obstacleEnabled(NavObstacle& obstacle) {
+  // Its box is read at the next flush, so that fields set right after creating it count.
   Impl& m = *impl_;
   Impl::Obstacle o;
   o.component = &obstacle;
-  obstacle.worldCorners(o.corners);
-  o.transformVersion = obstacle.transform().version();
-  o.carve = m.carveOf(o.corners, m.carveSettings());
-  if (!m.buildPending) m.markDirty(o.carve);
+  o.pending = true;
+  m.obstaclesPending = true;
   const auto key = creationKey(obstacle);
   auto it = std::lower_bound(m.obstacles.begin(), m.obstacles.end(), key,
                              [](const Impl::Obstacle& a, const std::pair<std::uint64_t, std::size_t>& k) {
@@ -292,7 +307,7 @@ void NavSystem::obstacleDisabled(NavObstacle& obstacle) {
   Impl& m = *impl_;
   for (auto it = m.obstacles.begin(); it != m.obstacles.end(); ++it) {
     if (it->component != &obstacle) continue;
-    if (!m.buildPending) m.markDirty(it->carve);
+    if (!m.buildPending && !it->pending) m.markDirty(it->carve);
     m.obstacles.erase(it);
     return;
   }
@@ -660,6 +675,7 @@ void NavSystem::onNavigation(float dt) {
   Impl& m = *impl_;
   // Obstacles that moved or were resized since the last frame cut their new place.
   for (Impl::Obstacle& o : m.obstacles) {
+    if (o.pending) continue;
     Vec3 now[8];
     o.component->worldCorners(now);
     bool moved = false;
