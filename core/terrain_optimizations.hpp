@@ -1,0 +1,21 @@
+#pragma once
+// TerrainOptimizations: the scene's grass quality component. A stand-in until the terrain quality work
+// fills it in: SetTerrain does nothing yet, and is virtual so that tests can watch it being called.
+#include "engine/runtime/object.hpp"
+
+namespace eng {
+template <class T>
+class Binder;
+}
+
+namespace game {
+
+class TerrainOptimizations : public eng::Component {
+ public:
+  // Applies the grass settings of the stored graphics level to the game terrain.
+  virtual void SetTerrain() {}
+
+  static void describe(eng::Binder<TerrainOptimizations>& b);
+};
+
+}  // namespace game
