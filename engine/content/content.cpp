@@ -101,7 +101,7 @@ struct Content::Impl {
       holder = h;
       batch.commit();
     }
-    if (previous) previous->makeCurrent();
+    (previous ? previous : &self.runtime_)->makeCurrent();
   }
   ~Impl() {
     for (auto& [path, r] : records) {
@@ -111,9 +111,7 @@ struct Content::Impl {
         graveyard().records.emplace_back(r.type, r.ptr);
     }
     detail::setAssetRuntime(assets.get(), false);
-    Runtime* previous = Runtime::current();
-    assets.reset();
-    if (previous && previous != assets.get()) previous->makeCurrent();
+    assets.reset();  // a runtime going away hands "current" back by itself
   }
 
   std::optional<Json> readJson(const std::string& path) {
@@ -800,9 +798,7 @@ std::string Content::scenePath(std::string_view name) const {
 Object* Content::templateRoot(std::string_view path) { return impl_->templateRoot(path); }
 
 void* Content::record(std::string_view path, const TypeInfo& type) {
-  Diagnostics& d = diag_;
-  ReadContext ctx(d);
-  ctx.location().setFile(std::string(path));
+  ReadContext ctx(diag_);
   return impl_->record(path, &type, &ctx);
 }
 
@@ -846,7 +842,7 @@ int Content::checkAll() {
     parked->setActive(false);
     batch.commit();
   }
-  if (previous) previous->makeCurrent();
+  (previous ? previous : &runtime_)->makeCurrent();
   for (const std::string& f : files) {
     if (endsWith(f, ".scene.json")) {
       impl_->build(f, *scratch, parked);
@@ -873,7 +869,6 @@ int Content::checkAll() {
   }
   detail::setAssetRuntime(scratch.get(), false);
   scratch.reset();
-  if (previous) previous->makeCurrent();
   return diag_.count() - before;
 }
 

@@ -391,5 +391,7 @@ TEST_F(ContentTest, MediaLoadersPlugIntoTheAssetStoreBySuffix) {
   EXPECT_EQ(content.record<Clip>("audio/beep.clip.json").get(), a.get());
   EXPECT_EQ(loads, before + 1);
   EXPECT_EQ(content.pathOf(a.get()), "audio/beep.clip.json");
-  EXPECT_FALSE(content.record<Rank>("audio/beep.clip.json"));  // another class
+  LogCapture cap;
+  EXPECT_FALSE(content.record<Rank>("audio/beep.clip.json"));
+  EXPECT_TRUE(cap.contains(LogLevel::Warning, "\"audio/beep.clip.json\" is a Clip, not a Rank"));
 }
