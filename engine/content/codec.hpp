@@ -174,8 +174,15 @@ struct Codec<std::vector<M>> {
     bool ok = true;
     for (std::size_t i = 0; i < j.size(); ++i) {
       ReadContext::Scope at(ctx, "[" + std::to_string(i) + "]");
-      result.emplace_back();
-      if (!Codec<M>::read(j[i], result.back(), ctx)) ok = false;
+      if constexpr (std::is_same_v<M, bool>) {  // std::vector<bool> hands out proxies, not bool&
+        bool v = false;
+        if (!Codec<bool>::read(j[i], v, ctx)) ok = false;
+        result.push_back(v);
+      } else {
+        // In place, so a codec that remembers the address of what it read (rotations) keeps it.
+        result.emplace_back();
+        if (!Codec<M>::read(j[i], result.back(), ctx)) ok = false;
+      }
     }
     out = std::move(result);
     return ok;
@@ -186,9 +193,13 @@ struct Codec<std::vector<M>> {
     return arr;
   }
   static void copy(std::vector<M>& dst, const std::vector<M>& src, const CopyContext& ctx) {
-    std::vector<M> result(src.size());
-    for (std::size_t i = 0; i < src.size(); ++i) Codec<M>::copy(result[i], src[i], ctx);
-    dst = std::move(result);
+    if constexpr (std::is_same_v<M, bool>) {
+      dst = src;
+    } else {
+      std::vector<M> result(src.size());
+      for (std::size_t i = 0; i < src.size(); ++i) Codec<M>::copy(result[i], src[i], ctx);
+      dst = std::move(result);
+    }
   }
 };
 

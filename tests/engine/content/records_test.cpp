@@ -25,6 +25,7 @@ struct Placed {
   std::vector<Point> _Path;
   Point _Anchor;
   std::vector<int> _Tags;
+  std::vector<bool> _Flags;
   static void describe(Binder<Placed>& b) {
     b.field("_IndexOfSandboxItem", &Placed::_IndexOfSandboxItem)
         .field("_PositionX", &Placed::_PositionX)
@@ -33,7 +34,8 @@ struct Placed {
         .field("_Faction", &Placed::_Faction)
         .field("_Path", &Placed::_Path)
         .field("_Anchor", &Placed::_Anchor)
-        .field("_Tags", &Placed::_Tags);
+        .field("_Tags", &Placed::_Tags)
+        .field("_Flags", &Placed::_Flags);
   }
   bool operator==(const Placed&) const = default;
 };
@@ -73,11 +75,13 @@ TEST(Records, WriteCompactEveryKeyInDeclarationOrderAndReadBackExactly) {
   p._Path = {{1.5f, -2.25f}, {1e-7f, 3.4028235e38f}};
   p._Anchor = {16777217.0f, 0.3f};
   p._Tags = {3, -4};
+  p._Flags = {true, false};
   const std::string text = toJson(p);
   EXPECT_EQ(text,
             "{\"_IndexOfSandboxItem\":7,\"_PositionX\":0.1,\"_CheckpointText\":\"say \\\"hi\\\" \xc3\xa9\","
             "\"_Locked\":true,\"_Faction\":\"Enemy\",\"_Path\":[{\"x\":1.5,\"z\":-2.25},{\"x\":1e-07,"
-            "\"z\":3.4028235e+38}],\"_Anchor\":{\"x\":16777216.0,\"z\":0.3},\"_Tags\":[3,-4]}");
+            "\"z\":3.4028235e+38}],\"_Anchor\":{\"x\":16777216.0,\"z\":0.3},\"_Tags\":[3,-4],"
+            "\"_Flags\":[true,false]}");
   auto back = fromJson<Placed>(text);
   ASSERT_TRUE(back);
   EXPECT_EQ(*back, p);
