@@ -10,9 +10,9 @@
 namespace eng {
 namespace {
 
-using apptest::TempFolderTest;
+using apptest::AppFolderTest;
 
-TEST(Clock, BreaksDownKnownMoments) {
+TEST(AppCalendar, BreaksDownKnownMoments) {
   struct Case {
     int64_t ms;
     UtcDateTime t;
@@ -55,7 +55,7 @@ TEST(AppClock, RealTimeAndUtcFollowUnscaledFrameTimeAlsoWhenPaused) {
   EXPECT_EQ(Clock::wallClockMs(), cfg.clockStartMs + 1000);
 }
 
-TEST(AppConfig, FrameTimeMaxDtAndSeedReachTheRun) {
+TEST(AppSetup, FrameTimeMaxDtAndSeedReachTheRun) {
   AppConfig cfg;
   cfg.frameDt = 0.1f;
   cfg.maxDt = 0.04f;
@@ -92,7 +92,7 @@ TEST(AppRun, RunUntilChecksBeforeAndAfterEachFrame) {
   EXPECT_EQ(app.runtime().timeState().frameCount, 15);
 }
 
-TEST_F(TempFolderTest, PreferencesLiveInTheDataFolderAndSurviveTheApp) {
+TEST_F(AppFolderTest, PreferencesLiveInTheDataFolderAndSurviveTheApp) {
   const io::Path data = root / "data";
   {
     AppConfig cfg;
@@ -129,7 +129,7 @@ TEST(AppDataFolder, TestsGetAFreshTemporaryFolderRemovedAfterwards) {
   EXPECT_FALSE(io::exists(folder));
 }
 
-TEST_F(TempFolderTest, StartFailsOnAMissingContentFolderOrScene) {
+TEST_F(AppFolderTest, StartFailsOnAMissingContentFolderOrScene) {
   LogCapture logs;
   {
     AppConfig cfg;
@@ -203,7 +203,7 @@ TEST(AppServices, NullStandInsByDefaultAndSystemsJoinTheFrame) {
 
 // --- state hash --------------------------------------------------------------------------------------------
 
-TEST(StateHash, CoversNamesFlagsPoseBitsAndDescribedFields) {
+TEST(AppStateHash, CoversNamesFlagsPoseBitsAndDescribedFields) {
   apptest::registerTestTypes();
   App app;
   ASSERT_TRUE(app.start());

@@ -11,11 +11,11 @@
 namespace eng {
 namespace {
 
-using apptest::TempFolderTest;
+using apptest::AppFolderTest;
 
 // --- arguments -----------------------------------------------------------------------------------------
 
-TEST(SimArgs, ReadsEveryOptionOverTheDefaults) {
+TEST(AppSimArgs, ReadsEveryOptionOverTheDefaults) {
   SimOptions defaults;
   defaults.contentDir = "/shipped";
   std::string error;
@@ -41,7 +41,7 @@ TEST(SimArgs, ReadsEveryOptionOverTheDefaults) {
   EXPECT_EQ(parseSimArgs({"--seconds", "1", "--dt", "0.1"}, &error)->frameLimit(), 10);
 }
 
-TEST(SimArgs, RefusesMalformedCommandLines) {
+TEST(AppSimArgs, RefusesMalformedCommandLines) {
   const std::vector<std::vector<std::string>> bad = {
       {"--frames"},
       {"--frames", "ten"},
@@ -64,7 +64,7 @@ TEST(SimArgs, RefusesMalformedCommandLines) {
 
 // --- runs ------------------------------------------------------------------------------------------------
 
-class SimRun : public TempFolderTest {
+class AppSimRun : public AppFolderTest {
  protected:
   struct Result {
     int code;
@@ -84,7 +84,7 @@ class SimRun : public TempFolderTest {
   }
 };
 
-TEST_F(SimRun, OneSeedRepeatsTheCourseAndHashAnotherChangesIt) {
+TEST_F(AppSimRun, OneSeedRepeatsTheCourseAndHashAnotherChangesIt) {
   const Result a = run({"--scene", "Fixture_Seeded", "--frames", "60", "--seed", "42"});
   const Result b = run({"--scene", "Fixture_Seeded", "--frames", "60", "--seed", "42"});
   const Result c = run({"--scene", "Fixture_Seeded", "--frames", "60", "--seed", "43"});
@@ -100,7 +100,7 @@ TEST_F(SimRun, OneSeedRepeatsTheCourseAndHashAnotherChangesIt) {
   EXPECT_NE(a.lines[0], c.lines[0]);
 }
 
-TEST_F(SimRun, ADelayedLoadEndsInTheOtherSceneWithTheKeptObjectUnchanged) {
+TEST_F(AppSimRun, ADelayedLoadEndsInTheOtherSceneWithTheKeptObjectUnchanged) {
   {
     LogCapture quiet;
     AppConfig cfg;
@@ -134,7 +134,7 @@ TEST_F(SimRun, ADelayedLoadEndsInTheOtherSceneWithTheKeptObjectUnchanged) {
   EXPECT_NE(r.out.find("summary: frames 60, game time 1.000 s, scene Fixture_Target\n"), std::string::npos) << r.out;
 }
 
-TEST_F(SimRun, UntilLogStopsAtTheFirstMatchingLine) {
+TEST_F(AppSimRun, UntilLogStopsAtTheFirstMatchingLine) {
   const Result r = run({"--scene", "Fixture_Seeded", "--until-log", "tick", "--seed", "1"});
   ASSERT_EQ(r.code, kSimOk) << r.out;
   ASSERT_EQ(r.lines.size(), 5u) << r.out;
@@ -147,7 +147,7 @@ TEST_F(SimRun, UntilLogStopsAtTheFirstMatchingLine) {
   EXPECT_NE(early.out.find("summary: frames 1"), std::string::npos) << early.out;
 }
 
-TEST_F(SimRun, ExitCodesForLimitsAndScenesThatCannotLoad) {
+TEST_F(AppSimRun, ExitCodesForLimitsAndScenesThatCannotLoad) {
   const Result limited = run({"--scene", "Fixture_Seeded", "--until-log", "tick 30", "--frames", "29"});
   EXPECT_EQ(limited.code, kSimLimitReached) << limited.out;
   EXPECT_NE(limited.out.find("summary: frames 29"), std::string::npos);

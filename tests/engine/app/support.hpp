@@ -72,7 +72,7 @@ inline void registerTestTypes() {
   registerType<TestAnnounce>("TestAnnounce");
 }
 
-class TempFolderTest : public ::testing::Test {
+class AppFolderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     registerTestTypes();
