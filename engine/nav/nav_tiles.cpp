@@ -340,8 +340,14 @@ void NavTiles::buildTileMesh(Tile& tile, const std::vector<const NavCarve*>& car
     p.tileX = tile.x;
     p.tileY = tile.z;
     p.tileLayer = 0;
+    // A floor voxel's top lies up to a cell height above the ground it was rasterised from (half of one on
+    // average): lower the surface by half a cell so that agents stand on the ground, not above it.
+    const float lower = c.ch * 0.5f;
+    for (int i = 0; i < detail->nverts; ++i) detail->verts[i * 3 + 1] -= lower;
     rcVcopy(p.bmin, polys->bmin);
     rcVcopy(p.bmax, polys->bmax);
+    p.bmin[1] -= lower;
+    p.bmax[1] -= lower;
     p.cs = c.cs;
     p.ch = c.ch;
     p.buildBvTree = true;

@@ -40,7 +40,7 @@ TEST_F(NavMeshTest, NearestOnMeshFindsTheMeshWithinItsDistanceAndFailsBeyond) {
     if (!hit) continue;
     // The detail mesh follows the ground within a cell height; the eroded rim is a cell wide.
     EXPECT_NEAR(hit->position.x, c.expect.x, 0.3f);
-    EXPECT_NEAR(hit->position.y, c.expect.y, 0.25f);
+    EXPECT_NEAR(hit->position.y, c.expect.y, 0.15f);
     EXPECT_NEAR(hit->position.z, c.expect.z, 0.3f);
     EXPECT_NEAR(hit->distance, math::distance(c.p, hit->position), 1e-4f);
     EXPECT_LE(hit->distance, c.maxDistance);
@@ -95,7 +95,7 @@ TEST_F(NavMeshTest, ReEnablingTheBuilderTakesInANewSource) {
   b.setActive(true);
   const auto hit = NavMesh::nearestOnMesh({30, 5, 80}, 1);
   ASSERT_TRUE(hit);
-  EXPECT_NEAR(hit->position.y, 5.0f, 0.25f);
+  EXPECT_NEAR(hit->position.y, 5.0f, 0.15f);
   EXPECT_TRUE(NavMesh::nearestOnMesh({20, 0, 20}, 1)) << "the old sources are still in";
   EXPECT_EQ(nav().stats().builds, 2);
 }
