@@ -5,7 +5,9 @@
 #include <iostream>
 #include <string>
 
+#include "engine/anim/register.hpp"
 #include "engine/content/content.hpp"
+#include "engine/render/register.hpp"
 
 namespace game {
 void registerCoreTypes();
@@ -30,7 +32,10 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  // Every engine module with content classes, then every game folder.
   eng::registerContentTypes();
+  eng::registerRenderTypes();
+  eng::registerAnimationTypes();
   game::registerCoreTypes();
   game::registerUnitsTypes();
   game::registerBattlefieldTypes();
