@@ -8,6 +8,12 @@
 //   }
 // and registration, done explicitly by each folder's register function:
 //   eng::registerType<SoldierWW1>("SoldierWW1");
+//   eng::registerEnum<Faction>("Faction", {{"Ally", Faction::Ally}, {"Enemy", Faction::Enemy}});
+// Field types with a codec: bool, int, float, std::string, Vec2/3/4, Color ([r,g,b] or [r,g,b,a]), Quat
+// (Euler degrees [x,y,z]), LayerMask (a number, a layer name or a list of names), registered enums (name or
+// number), Ref<Object>, Ref<T> (a component class or an interface), Asset<T> (a shared record),
+// BindingList (calls bound in content), std::vector of any of these, and nested records (any class with
+// its own describe). A record class is registered the same way and needs a default constructor.
 #include <functional>
 #include <string>
 #include <string_view>
