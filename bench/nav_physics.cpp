@@ -1,0 +1,112 @@
+// Navigation (and, once physics joins, queries) on a battle-sized map: a 257 x 257 heightmap over 256 x 256 m of
+// rolling ground with 100 box props carved out of the mesh.
+//  (a) NavFrame: one frame of 200 agents walking to seeded random points (a new one on arrival) under a path
+//      budget of 1000 iterations per frame; /retarget:20 also sends 20 walking agents elsewhere every frame, so
+//      that the budget is spent in full. Goal: under 4 ms a frame on one core.
+//  NavBuild: the full build of that map, for reference (a scene start or a rebake, not a frame).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/base/log.hpp"
+#include "engine/base/random.hpp"
+#include "engine/nav/nav_agent.hpp"
+#include "engine/nav/nav_builder.hpp"
+#include "engine/nav/nav_obstacle.hpp"
+#include "engine/nav/nav_source.hpp"
+#include "engine/nav/nav_system.hpp"
+#include "engine/runtime/runtime.hpp"
+#include "engine/terrain/terrain_data.hpp"
+
+namespace {
+
+constexpr float kDt = 1.0f / 60.0f;
+constexpr float kSide = 256.0f;
+
+eng::TerrainData rollingGround() {
+  eng::TerrainData t;
+  t.setHeightmapResolution(257);
+  t.setSize({kSide, 30, kSide});
+  eng::HeightGrid h(257, 257);
+  for (int z = 0; z < 257; ++z)
+    for (int x = 0; x < 257; ++x) h.at(z, x) = 0.25f * eng::math::perlin(x * 0.03f, z * 0.03f);
+  t.setHeights(0, 0, h);
+  return t;
+}
+
+struct Battlefield {
+  explicit Battlefield(int agents, int seed = 1) : rng(seed) {
+    ground = rollingGround();
+    rt.createObject("Terrain")->addComponent<eng::NavSource>()->setTerrain(&ground);
+    rt.createObject("NavBuilder")->addComponent<eng::NavBuilder>();
+    for (int i = 0; i < 100; ++i) {
+      const float x = rng.rangeClosed(10, kSide - 10), z = rng.rangeClosed(10, kSide - 10);
+      const float y = ground.interpolatedHeight(x / kSide, z / kSide);
+      eng::Object* o = rt.createObject("Prop");
+      o->transform().setPosition({x, y + 1, z});
+      o->transform().setEulerAngles({0, rng.rangeClosed(0, 90), 0});
+      o->addComponent<eng::NavObstacle>()->size = {rng.rangeClosed(1, 4), 2, rng.rangeClosed(1, 4)};
+    }
+    eng::NavSystem& nav = eng::NavSystem::of(rt);
+    nav.setPathBudget(1000);
+    nav.flush();
+    for (int i = 0; i < agents; ++i) {
+      eng::Object* o = rt.createObject("Agent");
+      o->transform().setPosition(pointOnMesh());
+      auto* a = o->addComponent<eng::NavAgent>();
+      a->speed = rng.rangeClosed(3, 5.5f);
+      list.push_back(a);
+    }
+    rt.step(kDt);
+    for (eng::NavAgent* a : list) a->setDestination(pointOnMesh());
+  }
+  eng::Vec3 pointOnMesh() {
+    for (;;) {
+      const float x = rng.rangeClosed(2, kSide - 2), z = rng.rangeClosed(2, kSide - 2);
+      const eng::Vec3 p(x, ground.interpolatedHeight(x / kSide, z / kSide), z);
+      if (auto hit = eng::NavSystem::of(rt).nearestOnMesh(p, 1.0f)) return hit->position;
+    }
+  }
+  void frame(int retarget = 0) {
+    rt.step(kDt);
+    for (eng::NavAgent* a : list)
+      if (!a->planning() && !a->hasPath()) a->setDestination(pointOnMesh());
+    for (int i = 0; i < retarget; ++i) list[static_cast<size_t>(rng.rangeBelow(0, static_cast<int>(list.size())))]->setDestination(pointOnMesh());
+  }
+
+  eng::LogCapture quiet;
+  eng::Random rng;
+  eng::TerrainData ground;
+  eng::Runtime rt;
+  std::vector<eng::NavAgent*> list;
+};
+
+void BM_NavFrame(benchmark::State& state) {
+  Battlefield field(200);
+  const int retarget = static_cast<int>(state.range(0));
+  for (int i = 0; i < 120; ++i) field.frame(retarget);  // past the first rush of requests
+  long iterations = 0;
+  for (auto _ : state) {
+    field.frame(retarget);
+    iterations += eng::NavSystem::of(field.rt).stats().iterationsLastFrame;
+  }
+  state.counters["pathIterations/frame"] =
+      benchmark::Counter(static_cast<double>(iterations), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_NavFrame)->ArgName("retarget")->Arg(0)->Arg(20)->Unit(benchmark::kMillisecond);
+
+void BM_NavBuild(benchmark::State& state) {
+  Battlefield field(0);
+  eng::NavBuilder& builder = *field.rt.findObjectOfType<eng::NavBuilder>();
+  for (auto _ : state) {
+    builder.rebuild();
+    eng::NavSystem::of(field.rt).flush();
+  }
+  state.counters["polygons"] = eng::NavSystem::of(field.rt).stats().polygons;
+}
+BENCHMARK(BM_NavBuild)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
