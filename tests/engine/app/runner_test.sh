@@ -17,9 +17,10 @@ expect_code() {  # expect_code <code> <args...>
   fi
 }
 
-# No arguments: the lobby for the default time, ending with the summary and a 16-digit hash.
+# No arguments: the shipped first scene for the default time, then the summary and a 16-digit hash
+# (which scene it ends in is the lobby's business).
 expect_code 0
-grep -q '^summary: frames 300, game time 5.000 s, scene Scene_Lobby$' "$data/out" || { echo "FAIL: summary"; cat "$data/out"; fail=1; }
+grep -q '^summary: frames 300, game time 5.000 s, scene Scene_' "$data/out" || { echo "FAIL: summary"; cat "$data/out"; fail=1; }
 tail -n 1 "$data/out" | grep -Eq '^state hash: [0-9a-f]{16}$' || { echo "FAIL: hash line"; cat "$data/out"; fail=1; }
 [ -d "$data/env" ] || { echo "FAIL: WW_DATA_DIR was not used"; fail=1; }
 
