@@ -22,6 +22,8 @@
 
 namespace eng {
 
+template <class T>
+class Binder;
 class NavSystem;
 namespace detail {
 struct NavAgentCore;
@@ -76,17 +78,7 @@ class NavAgent : public Component {
   void onEnable() override;
   void onDisable() override;
 
-  template <class B>
-  static void describe(B& b) {
-    b.template base<Component>()
-        .field("speed", &NavAgent::speed)
-        .field("angularSpeed", &NavAgent::angularSpeed)
-        .field("acceleration", &NavAgent::acceleration)
-        .field("stoppingDistance", &NavAgent::stoppingDistance)
-        .field("radius", &NavAgent::radius)
-        .field("height", &NavAgent::height)
-        .field("baseOffset", &NavAgent::baseOffset);
-  }
+  static void describe(Binder<NavAgent>& b);
 
  private:
   friend class NavSystem;

@@ -7,6 +7,8 @@
 
 namespace eng {
 
+template <class T>
+class Binder;
 class NavBuilder : public Component {
  public:
   NavBuildSettings settings = NavBuildSettings::project();
@@ -17,10 +19,7 @@ class NavBuilder : public Component {
   void onEnable() override;
   void onDisable() override;
 
-  template <class B>
-  static void describe(B& b) {
-    b.template base<Component>().field("settings", &NavBuilder::settings);
-  }
+  static void describe(Binder<NavBuilder>& b);
 };
 
 }  // namespace eng

@@ -7,6 +7,8 @@
 
 namespace eng {
 
+template <class T>
+class Binder;
 class NavObstacle : public Component {
  public:
   Vec3 center{0, 0, 0};  // in the object's space
@@ -18,10 +20,7 @@ class NavObstacle : public Component {
   void onEnable() override;
   void onDisable() override;
 
-  template <class B>
-  static void describe(B& b) {
-    b.template base<Component>().field("center", &NavObstacle::center).field("size", &NavObstacle::size);
-  }
+  static void describe(Binder<NavObstacle>& b);
 };
 
 }  // namespace eng

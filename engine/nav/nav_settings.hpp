@@ -4,6 +4,9 @@
 // than agentRadius may brush past corners (there is no per-agent mesh).
 namespace eng {
 
+template <class T>
+class Binder;
+
 struct NavBuildSettings {
   float cellSize = 0.25f;       // horizontal voxel edge
   float cellHeight = 0.2f;      // vertical voxel edge
@@ -25,24 +28,8 @@ struct NavBuildSettings {
     return s;
   }
 
-  // Content binding (project.json "navigation", a builder's fields). A template, so this header needs no
-  // content include; the Binder instantiates it.
-  template <class B>
-  static void describe(B& b) {
-    b.field("cellSize", &NavBuildSettings::cellSize)
-        .field("cellHeight", &NavBuildSettings::cellHeight)
-        .field("agentRadius", &NavBuildSettings::agentRadius)
-        .field("agentHeight", &NavBuildSettings::agentHeight)
-        .field("agentClimb", &NavBuildSettings::agentClimb)
-        .field("agentSlope", &NavBuildSettings::agentSlope)
-        .field("tileSize", &NavBuildSettings::tileSize)
-        .field("minRegionArea", &NavBuildSettings::minRegionArea)
-        .field("mergeRegionArea", &NavBuildSettings::mergeRegionArea)
-        .field("edgeMaxLength", &NavBuildSettings::edgeMaxLength)
-        .field("edgeMaxError", &NavBuildSettings::edgeMaxError)
-        .field("detailSampleDistance", &NavBuildSettings::detailSampleDistance)
-        .field("detailSampleMaxError", &NavBuildSettings::detailSampleMaxError);
-  }
+  // Content fields (project.json "navigation", a builder's "settings"), by these names.
+  static void describe(Binder<NavBuildSettings>& b);
 };
 
 }  // namespace eng

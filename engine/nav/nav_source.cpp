@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/render/mesh_holder.hpp"
 #include "engine/terrain/terrain_data.hpp"
 
 namespace eng {
@@ -35,8 +36,12 @@ bool NavSource::collect(NavGeometry& out) const {
   } else if (mesh_) {
     out.addMesh(*mesh_, transform().localToWorld());
   } else {
+    bool found = false;
     for (const GeometryProvider& p : providers())
-      if (p && p(object(), out)) break;
+      if (p && (found = p(object(), out))) break;
+    if (!found)
+      if (const MeshHolder* holder = getComponent<MeshHolder>(); holder && holder->sharedMesh())
+        out.addMesh(*holder->sharedMesh(), transform().localToWorld());
   }
   return out.triangles.size() > before;
 }

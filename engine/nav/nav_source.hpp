@@ -4,8 +4,9 @@
 // Where the triangles come from, first match wins:
 //  1. geometry set on the source itself (setMesh, placed by the object's transform; setTerrain, placed at the
 //     object's position);
-//  2. the geometry providers, in the order they were added: a module that owns a terrain, mesh holder or mesh
-//     collider component adds one in its register function, so this module needs none of theirs.
+//  2. the geometry providers, in the order they were added: a module with a shape component of its own (the
+//     terrain component, a mesh collider) adds one in its register function;
+//  3. the object's MeshHolder mesh, placed by the object's transform.
 // A source with no geometry adds nothing (and says so in the build's log line).
 #include <functional>
 #include <memory>
@@ -16,6 +17,8 @@
 
 namespace eng {
 
+template <class T>
+class Binder;
 class TerrainData;
 
 class NavSource : public Component {
@@ -35,10 +38,7 @@ class NavSource : public Component {
 
   static void addGeometryProvider(GeometryProvider provider);
 
-  template <class B>
-  static void describe(B& b) {
-    b.template base<Component>();
-  }
+  static void describe(Binder<NavSource>& b);
 
  private:
   std::shared_ptr<const Mesh> mesh_;  // shared, so copying a source's object does not copy the triangles

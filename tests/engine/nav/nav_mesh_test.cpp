@@ -1,6 +1,9 @@
 // Building from terrain and mesh sources, sampling the mesh and computing paths.
 #include <gtest/gtest.h>
 
+#include "engine/content/records.hpp"
+#include "engine/nav/register.hpp"
+#include "engine/render/mesh_holder.hpp"
 #include "tests/engine/nav/support.hpp"
 
 namespace eng::test {
@@ -98,6 +101,28 @@ TEST_F(NavMeshTest, ReEnablingTheBuilderTakesInANewSource) {
   EXPECT_NEAR(hit->position.y, 5.0f, 0.15f);
   EXPECT_TRUE(NavMesh::nearestOnMesh({20, 0, 20}, 1)) << "the old sources are still in";
   EXPECT_EQ(nav().stats().builds, 2);
+}
+
+TEST_F(NavMeshTest, AMeshHolderOnASourceObjectGivesItsMesh) {
+  Object* roof = rt.createObject("Roof");
+  roof->transform().setPosition({20, 6, 50});
+  roof->transform().setLocalScale({6, 1, 6});
+  roof->addComponent<MeshHolder>()->setSharedMesh(MeshHolder::builtIn("box"));
+  roof->addComponent<NavSource>();
+  const auto hit = NavMesh::nearestOnMesh({20, 7, 50}, 1);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->position.y, 6.5f, 0.15f);
+}
+
+TEST(NavSettingsContent, ProjectSettingsReadByFieldName) {
+  registerNavTypes();
+  const auto s = fromJson<NavBuildSettings>(R"({"cellSize": 0.3, "agentRadius": 0.4, "agentSlope": 40, "tileSize": 48})");
+  ASSERT_TRUE(s);
+  EXPECT_FLOAT_EQ(s->cellSize, 0.3f);
+  EXPECT_FLOAT_EQ(s->agentRadius, 0.4f);
+  EXPECT_FLOAT_EQ(s->agentSlope, 40.0f);
+  EXPECT_EQ(s->tileSize, 48);
+  EXPECT_FLOAT_EQ(s->agentHeight, NavBuildSettings{}.agentHeight) << "absent fields keep their defaults";
 }
 
 TEST(NavMeshWithoutBuild, QueriesFindNothing) {
