@@ -1,0 +1,143 @@
+// Trigger pairs diffed after each physics step, exits when a collider goes away, and contact delivery.
+#include <algorithm>
+
+#include "engine/physics/physics_internal.hpp"
+
+namespace eng::detail {
+
+namespace {
+
+PairKey keyOf(const ColliderState& a, const ColliderState& b) {
+  return a.order < b.order ? PairKey{a.order, b.order} : PairKey{b.order, a.order};
+}
+
+// Overlap of two collision objects, touching included; Bullet's contact points say how far apart they are.
+struct PairTest : btCollisionWorld::ContactResultCallback {
+  bool hit = false;
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                           const btCollisionObjectWrapper*, int, int) override {
+    if (cp.getDistance() <= 0) hit = true;
+    return 0;
+  }
+};
+
+// Every listening component of the object, in component order.
+template <class F>
+void deliver(Object& object, bool includeDying, F&& call) {
+  for (Component* c : object.getComponents<Component>()) {
+    if (!includeDying && c->isDestroying()) continue;
+    if (auto* l = dynamic_cast<PhysicsListener*>(c)) call(*l);
+  }
+}
+
+}  // namespace
+
+bool WorldImpl::eligible(const ColliderState& c) const {
+  const Runtime* r = runtime();
+  const int frame = r ? r->timeState().frameCount : 0;
+  return frame > c.liveFrame || (frame == c.liveFrame && c.liveBeforePhysics);
+}
+
+void WorldImpl::addPair(ColliderState& a, ColliderState& b) {
+  TriggerPair p;
+  p.a = a.order < b.order ? &a : &b;
+  p.b = a.order < b.order ? &b : &a;
+  pairs.emplace(keyOf(a, b), p);
+  a.partners.push_back(&b);
+  b.partners.push_back(&a);
+}
+
+void WorldImpl::dropPair(std::map<PairKey, TriggerPair>::iterator it, bool send) {
+  const TriggerPair p = it->second;
+  pairs.erase(it);
+  std::erase(p.a->partners, p.b);
+  std::erase(p.b->partners, p.a);
+  if (send && p.delivered) {
+    // Handlers may end other pairs (or these colliders) in turn; the pair is already gone from the books.
+    const Ref<Collider> a = p.a->collider, b = p.b->collider;
+    sendTrigger(*p.a, *p.b, false);
+    if (a && b && b->state_ && a->state_) sendTrigger(*b->state_, *a->state_, false);
+  }
+}
+
+void WorldImpl::exitAll(ColliderState& c, bool send) {
+  std::vector<PairKey> keys;
+  for (const ColliderState* p : c.partners) keys.push_back(keyOf(c, *p));
+  std::sort(keys.begin(), keys.end());
+  for (const PairKey& k : keys)
+    if (auto it = pairs.find(k); it != pairs.end()) dropPair(it, send);
+}
+
+void WorldImpl::sendTrigger(ColliderState& self, ColliderState& other, bool enter) {
+  Collider& otherCollider = *other.collider;
+  Object& own = self.collider->object();
+  Object* bodyObject = self.body ? &self.body->rb->object() : nullptr;
+  auto call = [&](PhysicsListener& l) {
+    if (enter)
+      l.onTriggerEnter(otherCollider);
+    else
+      l.onTriggerExit(otherCollider);
+  };
+  // Exits also reach components that are going away: they caused them.
+  deliver(own, !enter, call);
+  if (bodyObject && bodyObject != &own) deliver(*bodyObject, !enter, call);
+}
+
+void WorldImpl::diffTriggers() {
+  sync();
+  queryBroadphase.calculateOverlappingPairs(&queryDispatcher);
+  btOverlappingPairCache* cache = queryBroadphase.getOverlappingPairCache();
+  std::vector<std::pair<PairKey, std::pair<ColliderState*, ColliderState*>>> inside;
+  const int n = cache->getNumOverlappingPairs();
+  btBroadphasePairArray& array = cache->getOverlappingPairArray();
+  for (int i = 0; i < n; ++i) {
+    const btBroadphasePair& bp = array[i];
+    auto* oa = static_cast<btCollisionObject*>(bp.m_pProxy0->m_clientObject);
+    auto* ob = static_cast<btCollisionObject*>(bp.m_pProxy1->m_clientObject);
+    auto* a = static_cast<ColliderState*>(oa->getUserPointer());
+    auto* b = static_cast<ColliderState*>(ob->getUserPointer());
+    if (!qualifies(*a, *b) || !eligible(*a) || !eligible(*b)) continue;
+    PairTest test;
+    query.contactPairTest(oa, ob, test);
+    if (test.hit) inside.push_back({keyOf(*a, *b), {a, b}});
+  }
+  std::sort(inside.begin(), inside.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+
+  // Exits first, in key order.
+  std::vector<PairKey> gone;
+  {
+    auto cur = inside.begin();
+    for (const auto& [key, pair] : pairs) {
+      while (cur != inside.end() && cur->first < key) ++cur;
+      if (cur == inside.end() || cur->first != key) gone.push_back(key);
+    }
+  }
+  std::vector<PairKey> fresh;
+  for (const auto& [key, cs] : inside) {
+    if (pairs.count(key)) continue;
+    addPair(*cs.first, *cs.second);
+    fresh.push_back(key);
+  }
+  for (const PairKey& k : gone)
+    if (auto it = pairs.find(k); it != pairs.end()) dropPair(it, true);
+  // Entries: a handler may have ended a pair before its turn, which then never reports.
+  for (const PairKey& k : fresh) {
+    auto it = pairs.find(k);
+    if (it == pairs.end() || it->second.delivered) continue;
+    it->second.delivered = true;
+    ColliderState* a = it->second.a;
+    ColliderState* b = it->second.b;
+    const Ref<Collider> ra = a->collider, rb = b->collider;
+    sendTrigger(*a, *b, true);
+    if (ra && rb && ra->state_ && rb->state_ && pairs.count(k)) sendTrigger(*rb->state_, *ra->state_, true);
+  }
+}
+
+void WorldImpl::sendContacts() {
+  std::vector<ContactEvent> events = std::move(contactEvents);
+  contactEvents.clear();
+  for (ContactEvent& e : events)
+    deliver(*e.receiver, false, [&](PhysicsListener& l) { l.onContact(e.contact); });
+}
+
+}  // namespace eng::detail

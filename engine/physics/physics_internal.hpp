@@ -1,0 +1,243 @@
+#pragma once
+// The Bullet side of the physics world, shared by the physics sources only.
+//
+// Two Bullet worlds are kept. The query world holds one collision object per live collider with a shape
+// (triggers and controllers included): rays, casts, overlaps and trigger pairs run there, so every result
+// names its own collider with its own layer. The dynamics world holds what moves and what it meets: a
+// rigid body per live RigidBody (a compound of its solid colliders), a static object per solid collider
+// without a body, and a kinematic capsule per controller. Shapes are shared between the two.
+#include <btBulletCollisionCommon.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "engine/physics/character_controller.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/collider_shape.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigid_body.hpp"
+#include "engine/runtime/runtime.hpp"
+
+namespace eng::detail {
+
+inline btVector3 toBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline Vec3 fromBt(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline btQuaternion toBt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline Quat fromBt(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+inline btTransform toBt(const Vec3& p, const Quat& q) { return btTransform(toBt(q), toBt(p)); }
+
+struct BodyState;
+struct WorldImpl;
+
+// Tags in btCollisionObject::getUserIndex of dynamics-world objects.
+inline constexpr int kOwnerCollider = 1;
+inline constexpr int kOwnerBody = 2;
+
+struct ColliderState {
+  Collider* collider = nullptr;
+  WorldImpl* world = nullptr;
+  uint64_t order = 0;
+  bool live = false;
+  // When it became live, for the rule that entries wait until the components started.
+  int liveFrame = 0;
+  bool liveBeforePhysics = true;
+
+  // What the last sync saw.
+  int layer = 0;
+  bool trigger = false;
+  ColliderPose pose;
+  uint32_t seenVersion = 0;  // transform version behind `pose` and the query object
+  uint32_t relVersion = 0;   // transform version behind the compound child transform
+  bool shapeDirty = true;
+  bool filterDirty = true;   // layer or trigger flag changed
+
+  ColliderShape shape;
+  bool hasShape = false;
+  Vec3 shapeScale{1, 1, 1};
+
+  btCollisionObject query;
+  bool inQuery = false;
+  // A static collider's or a controller's own object in the dynamics world.
+  std::unique_ptr<btRigidBody> solid;
+  bool inDynamics = false;
+  int group = 0, mask = 0;
+
+  BodyState* body = nullptr;  // attached body (also for triggers, which are not compound children)
+  int child = -1;             // index in the body's compound
+  btTransform childTransform = btTransform::getIdentity();
+
+  std::vector<ColliderState*> partners;  // trigger pairs this collider is in
+
+  bool isController() const { return collider->shapeKind() == ShapeKind::Controller; }
+  bool countsAsBody() const { return body != nullptr || isController(); }
+  bool solidInDynamics() const { return hasShape && !trigger; }
+  btTransform worldTransform() const { return toBt(pose.position, pose.rotation) * shape.offset; }
+};
+
+struct BodyState {
+  RigidBody* rb = nullptr;
+  WorldImpl* world = nullptr;
+  uint64_t order = 0;
+  bool live = false;
+  std::unique_ptr<btCompoundShape> compound;
+  std::unique_ptr<btRigidBody> body;
+  bool inWorld = false;
+  std::vector<ColliderState*> colliders;  // attached, creation order
+  std::vector<ColliderState*> children;   // compound children, by index
+  bool compoundDirty = true;    // membership or shapes changed
+  bool transformsDirty = false;  // a child moved within the body
+  bool flagsDirty = true;       // mass, kinematic, gravity, layers
+  bool kinematicInWorld = false;
+  int group = 0, mask = 0;      // broadphase filter it was added with
+  uint32_t seenVersion = 0;
+  Vec3 com{0, 0, 0};  // centre of mass in the object's frame (unscaled)
+  bool hasMovePosition = false;
+  bool hasMoveRotation = false;
+  Vec3 movePosition{0, 0, 0};
+  Quat moveRotation{1, 0, 0, 0};
+  Vec3 preStepVelocity{0, 0, 0};
+
+  // The object's pose moved to the centre of mass: Bullet's body frame.
+  btTransform frameFromObject() const;
+};
+
+// A trigger pair, keyed by the creation orders of its colliders (lower first).
+using PairKey = std::pair<uint64_t, uint64_t>;
+struct TriggerPair {
+  ColliderState* a = nullptr;  // lower order
+  ColliderState* b = nullptr;
+  bool delivered = false;      // its entry went out
+};
+
+// A side of a contact in the dynamics world: a body or a static collider or a controller.
+struct ContactSide {
+  BodyState* body = nullptr;
+  ColliderState* collider = nullptr;  // when not a body
+  uint64_t order() const;
+};
+
+struct QueryFilter {
+  LayerMask mask = kAllLayers;
+  bool hitTriggers = true;
+  const std::set<const ColliderState*>* exclude = nullptr;
+  bool accepts(const ColliderState& c) const;
+};
+
+struct QueryHit {
+  ColliderState* collider = nullptr;
+  float distance = 0;
+  Vec3 point{0, 0, 0};
+  Vec3 normal{0, 0, 0};
+};
+
+struct WorldImpl {
+  explicit WorldImpl(PhysicsWorld& owner);
+  ~WorldImpl();
+
+  PhysicsWorld& owner;
+
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  btSequentialImpulseConstraintSolver solver;
+  btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
+
+  btCollisionDispatcher queryDispatcher{&config};
+  btDbvtBroadphase queryBroadphase;
+  btCollisionWorld query{&queryDispatcher, &queryBroadphase, &config};
+  struct TriggerFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+  } triggerFilter;
+
+  std::vector<ColliderState*> colliders;  // every known collider, creation order (null after removal)
+  std::vector<BodyState*> bodies;          // every known body, creation order (null after removal)
+  bool holes = false;
+  uint64_t nextOrder = 1;
+  bool structureDirty = true;  // attachments must be recomputed
+  std::vector<ColliderState*> attachQueue;  // colliders whose attachment alone is stale
+  uint32_t matrixVersion = 0;
+  Vec3 gravity{0, -9.81f, 0};
+  bool queriesHitTriggers = true;
+
+  std::map<PairKey, TriggerPair> pairs;
+  std::set<std::pair<uint64_t, uint64_t>> touching;  // contact sides in touch, by order
+  struct ContactEvent {
+    Contact contact;
+    Object* receiver = nullptr;
+  };
+  std::vector<ContactEvent> contactEvents;  // built after the step, sent in the events phase
+  std::vector<ColliderShape> retiredShapes;  // freed once nothing in Bullet points at them
+  Runtime* runtime_ = nullptr;
+
+  Runtime* runtime() const;
+  const LayerRegistry* layers() const;
+  bool layersCollide(int a, int b) const;
+  LayerMask collisionMask(int layer) const;
+
+  // --- registration (physics_world.cpp) ---
+  ColliderState& ensure(Collider& c);
+  BodyState& ensure(RigidBody& rb);
+  void setLive(ColliderState& c, bool live);
+  void setLive(BodyState& b, bool live);
+  void forget(ColliderState& c, bool notify = true);  // notify: send exits for its trigger pairs
+  void forget(BodyState& b);
+  void compact();
+
+  // --- sync (physics_world.cpp) ---
+  void sync();
+  void syncCollider(ColliderState& c);
+  void rebuildShape(ColliderState& c);
+  void placeInQuery(ColliderState& c, bool refresh);
+  void placeInDynamics(ColliderState& c, bool refresh);
+  void removeFromQuery(ColliderState& c);
+  void removeFromDynamics(ColliderState& c);
+  void attach(ColliderState& c, BodyState* body);
+  BodyState* findBody(const ColliderState& c) const;
+  void recomputeAttachments();
+  void rebuildBody(BodyState& b);
+  void layoutCompound(BodyState& b, bool rebuild);
+  btVector3 gravityFor(const BodyState& b) const;
+  bool qualifies(const ColliderState& a, const ColliderState& b) const;
+  void syncBodyPose(BodyState& b);
+  void updateFilters(BodyState& b);
+  void wakeAround(const btCollisionObject& obj);
+
+  // --- step (physics_world.cpp) ---
+  void step(float dt);
+  void writeBack(BodyState& b);
+  void collectContacts();
+  ContactSide sideOf(const btCollisionObject* o) const;
+  Collider* colliderOf(const ContactSide& side, int part, int index) const;
+
+  // --- triggers and events (events.cpp) ---
+  bool eligible(const ColliderState& c) const;
+  void diffTriggers();
+  void addPair(ColliderState& a, ColliderState& b);
+  void dropPair(std::map<PairKey, TriggerPair>::iterator it, bool send);
+  void exitAll(ColliderState& c, bool send = true);
+  void sendTrigger(ColliderState& self, ColliderState& other, bool enter);
+  void sendContacts();
+
+  // --- queries (queries.cpp) ---
+  QueryFilter filter(LayerMask mask, QueryTriggers triggers) const;
+  void rayHits(const Vec3& origin, const Vec3& dir, float maxDistance, const QueryFilter& f, bool all,
+               std::vector<QueryHit>& out);
+  void sweepHits(const btConvexShape& shape, const btTransform& start, const Vec3& dir, float maxDistance,
+                 const QueryFilter& f, bool all, std::vector<QueryHit>& out);
+  void overlaps(const btCollisionShape& shape, const btTransform& pose, const QueryFilter& f,
+                std::vector<ColliderState*>& out, bool firstOnly);
+  RaycastHit toHit(const QueryHit& h) const;
+};
+
+// Shape helpers (shapes.cpp).
+Vec3 closestOnSegment(const Vec3& a, const Vec3& b, const Vec3& p);
+std::optional<float> raySphere(const Vec3& origin, const Vec3& dir, const Vec3& center, float radius);
+RayTestResult rayCapsule(const Vec3& origin, const Vec3& dir, float maxDistance, const Vec3& a, const Vec3& b,
+                             float radius);
+Bounds capsuleBounds(const Vec3& a, const Vec3& b, float radius);
+
+}  // namespace eng::detail

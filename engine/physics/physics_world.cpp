@@ -1,0 +1,792 @@
+// The physics world: registration of colliders and bodies from the runtime's notices, the lazy sync into
+// Bullet, and the physics step.
+#include "engine/physics/physics_world.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/base/log.hpp"
+#include "engine/physics/physics_internal.hpp"
+
+#include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btCompoundCompoundCollisionAlgorithm.h>
+
+namespace eng {
+
+namespace detail {
+
+namespace {
+
+// Bullet asks this for every child pair of a compound (both hooks are process-wide): children of bodies
+// carry their own layers, which the body-level broadphase filter can only approximate.
+bool childPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
+  const auto* a = static_cast<const ColliderState*>(s0->getUserPointer());
+  const auto* b = static_cast<const ColliderState*>(s1->getUserPointer());
+  if (!a || !b || a->world != b->world) return true;
+  return a->world->layersCollide(a->layer, b->layer);
+}
+
+ColliderState* queryState(const btBroadphaseProxy* p) {
+  return static_cast<ColliderState*>(static_cast<btCollisionObject*>(p->m_clientObject)->getUserPointer());
+}
+
+int layerBit(int layer) { return static_cast<int>(1u << (layer & 31)); }
+
+bool poseEqual(const btTransform& a, const btTransform& b) {
+  return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
+}
+
+}  // namespace
+
+uint64_t ContactSide::order() const { return body ? body->order : collider ? collider->order : 0; }
+
+bool WorldImpl::TriggerFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+  const ColliderState* ca = queryState(a);
+  const ColliderState* cb = queryState(b);
+  return ca && cb && ca->world->qualifies(*ca, *cb);
+}
+
+btTransform BodyState::frameFromObject() const {
+  const Transform& t = rb->transform();
+  return toBt(t.position(), t.rotation()) * btTransform(btQuaternion::getIdentity(), toBt(com));
+}
+
+WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o) {
+  dynamics.setGravity(toBt(gravity));
+  dynamics.setForceUpdateAllAabbs(false);
+  query.setForceUpdateAllAabbs(false);
+  queryBroadphase.getOverlappingPairCache()->setOverlapFilterCallback(&triggerFilter);
+  gCompoundChildShapePairCallback = childPairAllowed;
+  gCompoundCompoundChildShapePairCallback = childPairAllowed;
+}
+
+WorldImpl::~WorldImpl() {
+  // Bullet's worlds touch their objects when they go, so everything leaves them first.
+  pairs.clear();
+  for (ColliderState* c : colliders) {
+    if (!c) continue;
+    removeFromQuery(*c);
+    removeFromDynamics(*c);
+    c->collider->state_ = nullptr;
+  }
+  for (BodyState* b : bodies) {
+    if (!b) continue;
+    if (b->inWorld) dynamics.removeRigidBody(b->body.get());
+    b->rb->state_ = nullptr;
+  }
+  for (ColliderState* c : colliders) delete c;
+  for (BodyState* b : bodies) delete b;
+}
+
+Runtime* WorldImpl::runtime() const { return runtime_ ? runtime_ : Runtime::current(); }
+
+const LayerRegistry* WorldImpl::layers() const {
+  const Runtime* r = runtime();
+  return r ? &r->layers() : nullptr;
+}
+
+bool WorldImpl::layersCollide(int a, int b) const {
+  const LayerRegistry* l = layers();
+  return !l || l->collides(a, b);
+}
+
+LayerMask WorldImpl::collisionMask(int layer) const {
+  const LayerRegistry* l = layers();
+  return l ? l->collisionMask(layer) : kAllLayers;
+}
+
+bool WorldImpl::qualifies(const ColliderState& a, const ColliderState& b) const {
+  if (&a == &b || !a.live || !b.live || !a.hasShape || !b.hasShape) return false;
+  if (!a.trigger && !b.trigger) return false;
+  if (!a.countsAsBody() && !b.countsAsBody()) return false;
+  if (a.body && a.body == b.body) return false;
+  return layersCollide(a.layer, b.layer);
+}
+
+// ---- Registration ----------------------------------------------------------------------------------------
+
+ColliderState& WorldImpl::ensure(Collider& c) {
+  if (c.state_) return *c.state_;
+  auto* s = new ColliderState;
+  s->collider = &c;
+  s->world = this;
+  s->order = nextOrder++;
+  s->query.setUserPointer(s);
+  c.state_ = s;
+  colliders.push_back(s);
+  return *s;
+}
+
+BodyState& WorldImpl::ensure(RigidBody& rb) {
+  if (rb.state_) return *rb.state_;
+  auto* b = new BodyState;
+  b->rb = &rb;
+  b->world = this;
+  b->order = nextOrder++;
+  b->compound = std::make_unique<btCompoundShape>();
+  btRigidBody::btRigidBodyConstructionInfo info(rb.mass_, nullptr, b->compound.get());
+  b->body = std::make_unique<btRigidBody>(info);
+  b->body->setUserPointer(b);
+  b->body->setUserIndex(kOwnerBody);
+  b->body->setDamping(0, 0);
+  b->body->setSleepingThresholds(0.14f, 0.1f);
+  rb.state_ = b;
+  bodies.push_back(b);
+  return *b;
+}
+
+void WorldImpl::setLive(ColliderState& c, bool live) {
+  if (c.live == live) return;
+  if (live) {
+    c.live = true;
+    const Runtime* r = runtime();
+    c.liveFrame = r ? r->timeState().frameCount : 0;
+    const Phase ph = r ? r->phase() : Phase::Idle;
+    c.liveBeforePhysics = ph == Phase::Begin || ph == Phase::Input || ph == Phase::Start;
+    c.seenVersion = 0;
+    c.relVersion = 0;
+    c.filterDirty = true;
+    attachQueue.push_back(&c);
+    return;
+  }
+  exitAll(c);
+  c.live = false;
+  removeFromQuery(c);
+  removeFromDynamics(c);
+  attach(c, nullptr);
+  std::erase(attachQueue, &c);
+}
+
+void WorldImpl::setLive(BodyState& b, bool live) {
+  if (b.live == live) return;
+  RigidBody& rb = *b.rb;
+  if (live) {
+    b.live = true;
+    b.compoundDirty = b.flagsDirty = true;
+    b.seenVersion = 0;
+    b.body->setLinearVelocity(toBt(rb.velocity_));
+    b.body->setAngularVelocity(toBt(rb.angularVelocity_));
+    structureDirty = true;
+    return;
+  }
+  rb.velocity_ = fromBt(b.body->getLinearVelocity());
+  rb.angularVelocity_ = fromBt(b.body->getAngularVelocity());
+  b.live = false;
+  if (b.inWorld) {
+    wakeAround(*b.body);
+    dynamics.removeRigidBody(b.body.get());
+    b.inWorld = false;
+  }
+  const std::vector<ColliderState*> attached = b.colliders;
+  for (ColliderState* c : attached) attach(*c, nullptr);
+  b.body->clearForces();
+  structureDirty = true;
+}
+
+void WorldImpl::forget(ColliderState& c, bool notify) {
+  if (!notify) exitAll(c, false);
+  setLive(c, false);
+  std::erase(attachQueue, &c);
+  for (ColliderState*& slot : colliders)
+    if (slot == &c) slot = nullptr;
+  holes = true;
+  c.collider->state_ = nullptr;
+  if (c.hasShape) retiredShapes.push_back(std::move(c.shape));
+  delete &c;
+}
+
+void WorldImpl::forget(BodyState& b) {
+  setLive(b, false);
+  for (BodyState*& slot : bodies)
+    if (slot == &b) slot = nullptr;
+  holes = true;
+  b.rb->state_ = nullptr;
+  delete &b;
+}
+
+void WorldImpl::compact() {
+  if (!holes) return;
+  std::erase(colliders, nullptr);
+  std::erase(bodies, nullptr);
+  holes = false;
+}
+
+// ---- Attachments -----------------------------------------------------------------------------------------
+
+BodyState* WorldImpl::findBody(const ColliderState& c) const {
+  if (c.isController()) return nullptr;
+  for (const Object* o = &c.collider->object(); o; o = o->parent())
+    for (RigidBody* rb : o->getComponents<RigidBody>())
+      if (rb->state_ && rb->state_->live) return rb->state_;
+  return nullptr;
+}
+
+void WorldImpl::attach(ColliderState& c, BodyState* body) {
+  if (c.body == body) return;
+  if (c.body) {
+    std::erase(c.body->colliders, &c);
+    c.body->compoundDirty = true;
+    c.body->flagsDirty = true;
+  }
+  c.body = body;
+  c.child = -1;
+  c.relVersion = 0;
+  if (body) {
+    auto at = std::lower_bound(body->colliders.begin(), body->colliders.end(), &c,
+                               [](const ColliderState* x, const ColliderState* y) { return x->order < y->order; });
+    body->colliders.insert(at, &c);
+    body->compoundDirty = true;
+    body->flagsDirty = true;
+  }
+  // Static presence in the dynamics world and the trigger rule both depend on having a body.
+  c.filterDirty = true;
+}
+
+void WorldImpl::recomputeAttachments() {
+  for (ColliderState* c : colliders)
+    if (c && c->live) attach(*c, findBody(*c));
+  structureDirty = false;
+  attachQueue.clear();
+}
+
+// ---- Sync ------------------------------------------------------------------------------------------------
+
+void WorldImpl::sync() {
+  if (const LayerRegistry* l = layers(); l && l->matrixVersion() != matrixVersion) {
+    matrixVersion = l->matrixVersion();
+    for (ColliderState* c : colliders)
+      if (c && c->live) c->filterDirty = true;
+    for (BodyState* b : bodies)
+      if (b && b->live) b->flagsDirty = true;
+  }
+  if (structureDirty) {
+    recomputeAttachments();
+  } else if (!attachQueue.empty()) {
+    const std::vector<ColliderState*> queue = std::move(attachQueue);
+    attachQueue.clear();
+    for (ColliderState* c : queue)
+      if (c->live) attach(*c, findBody(*c));
+  }
+  for (ColliderState* c : colliders)
+    if (c && c->live) syncCollider(*c);
+  for (BodyState* b : bodies)
+    if (b && b->live && (b->compoundDirty || b->transformsDirty || b->flagsDirty || !b->inWorld)) rebuildBody(*b);
+  // Every compound and object now points at current shapes only.
+  retiredShapes.clear();
+}
+
+void WorldImpl::syncCollider(ColliderState& c) {
+  Collider& col = *c.collider;
+  const uint32_t version = col.transform().version();
+  const bool moved = version != c.seenVersion;
+  if (moved) {
+    c.pose = col.computePose();
+    c.seenVersion = version;
+    if (c.pose.scale != c.shapeScale) c.shapeDirty = true;
+  }
+  bool refresh = false;
+  if (c.filterDirty) {
+    const bool trigger = col.isTrigger();
+    if (trigger != c.trigger && c.body) c.body->compoundDirty = true;
+    if (c.body) c.body->flagsDirty = true;
+    c.layer = col.object().layer();
+    c.trigger = trigger;
+    c.filterDirty = false;
+    refresh = true;
+  }
+  if (c.shapeDirty) {
+    rebuildShape(c);
+    refresh = true;
+  }
+  if (refresh || moved) {
+    placeInQuery(c, refresh);
+    placeInDynamics(c, refresh);
+  }
+  if (c.body && version != c.relVersion) {
+    c.relVersion = version;
+    const btTransform objectPose = toBt(c.body->rb->transform().position(), c.body->rb->transform().rotation());
+    const btTransform rel = objectPose.inverse() * toBt(c.pose.position, c.pose.rotation);
+    if (!poseEqual(rel, c.childTransform)) {
+      c.childTransform = rel;
+      c.body->transformsDirty = true;
+    }
+  }
+}
+
+void WorldImpl::rebuildShape(ColliderState& c) {
+  // Nothing in Bullet may keep the old shape: take the collider out first, free the shape after the sync.
+  removeFromQuery(c);
+  removeFromDynamics(c);
+  if (c.hasShape) retiredShapes.push_back(std::move(c.shape));
+  if (c.body) c.body->compoundDirty = true;
+  c.shape = ColliderShape{};
+  c.hasShape = c.collider->buildShape(c.pose.scale, c.shape) && c.shape.shape;
+  if (c.hasShape) c.shape.shape->setUserPointer(&c);
+  c.shapeScale = c.pose.scale;
+  c.shapeDirty = false;
+}
+
+void WorldImpl::placeInQuery(ColliderState& c, bool refresh) {
+  if (!c.live || !c.hasShape) {
+    removeFromQuery(c);
+    return;
+  }
+  c.query.setCollisionShape(c.shape.shape.get());
+  c.query.setWorldTransform(c.worldTransform());
+  if (c.inQuery && refresh) removeFromQuery(c);
+  if (!c.inQuery) {
+    query.addCollisionObject(&c.query, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    c.inQuery = true;
+  } else {
+    query.updateSingleAabb(&c.query);
+  }
+}
+
+void WorldImpl::removeFromQuery(ColliderState& c) {
+  if (!c.inQuery) return;
+  query.removeCollisionObject(&c.query);
+  c.inQuery = false;
+}
+
+void WorldImpl::placeInDynamics(ColliderState& c, bool refresh) {
+  if (!c.live || !c.solidInDynamics() || c.body) {
+    removeFromDynamics(c);
+    return;
+  }
+  const btTransform pose = c.worldTransform();
+  const int group = layerBit(c.layer);
+  const int mask = static_cast<int>(collisionMask(c.layer));
+  if (c.inDynamics && (refresh || group != c.group || mask != c.mask)) removeFromDynamics(c);
+  if (!c.solid) {
+    btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, c.shape.shape.get());
+    c.solid = std::make_unique<btRigidBody>(info);
+    c.solid->setUserPointer(&c);
+    c.solid->setUserIndex(kOwnerCollider);
+  }
+  if (!c.inDynamics) {
+    c.solid->setCollisionShape(c.shape.shape.get());
+    c.solid->setWorldTransform(pose);
+    c.solid->setInterpolationWorldTransform(pose);
+    c.solid->setLinearVelocity(btVector3(0, 0, 0));
+    c.solid->setAngularVelocity(btVector3(0, 0, 0));
+    if (c.isController()) {
+      c.solid->setCollisionFlags(c.solid->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    }
+    dynamics.addRigidBody(c.solid.get(), group, mask);
+    if (c.isController()) c.solid->forceActivationState(DISABLE_DEACTIVATION);
+    c.group = group;
+    c.mask = mask;
+    c.inDynamics = true;
+    wakeAround(*c.solid);
+    return;
+  }
+  if (poseEqual(pose, c.solid->getWorldTransform())) return;
+  if (!c.isController()) wakeAround(*c.solid);  // bodies resting on it must notice that it left
+  c.solid->setWorldTransform(pose);
+  if (!c.isController()) c.solid->setInterpolationWorldTransform(pose);
+  dynamics.updateSingleAabb(c.solid.get());
+  if (!c.isController()) wakeAround(*c.solid);
+}
+
+void WorldImpl::removeFromDynamics(ColliderState& c) {
+  if (!c.inDynamics) return;
+  wakeAround(*c.solid);
+  dynamics.removeRigidBody(c.solid.get());
+  c.inDynamics = false;
+}
+
+void WorldImpl::wakeAround(const btCollisionObject& obj) {
+  if (!obj.getBroadphaseHandle()) return;
+  struct Waker : btBroadphaseAabbCallback {
+    const btCollisionObject* self;
+    bool process(const btBroadphaseProxy* p) override {
+      auto* o = static_cast<btCollisionObject*>(p->m_clientObject);
+      if (o != self && !o->isStaticOrKinematicObject()) o->activate(true);
+      return true;
+    }
+  } waker;
+  waker.self = &obj;
+  btVector3 lo, hi;
+  obj.getCollisionShape()->getAabb(obj.getWorldTransform(), lo, hi);
+  const btVector3 pad(0.05f, 0.05f, 0.05f);
+  broadphase.aabbTest(lo - pad, hi + pad, waker);
+}
+
+btVector3 WorldImpl::gravityFor(const BodyState& b) const {
+  return b.rb->useGravity_ && !b.rb->kinematic_ ? toBt(gravity) : btVector3(0, 0, 0);
+}
+
+void WorldImpl::layoutCompound(BodyState& b, bool rebuild) {
+  RigidBody& rb = *b.rb;
+  // Centre of mass: set by hand, or the volume-weighted centre of the solid primitives.
+  Vec3 com(0);
+  if (rb.customCom_) {
+    com = rb.com_;
+  } else {
+    float total = 0;
+    Vec3 sum(0);
+    for (ColliderState* c : b.colliders) {
+      if (!c->live || !c->hasShape || c->trigger) continue;
+      const float v = c->collider->volume(c->pose.scale);
+      total += v;
+      sum += fromBt(c->childTransform.getOrigin()) * v;
+    }
+    if (total > 0) com = sum / total;
+  }
+  const bool comMoved = com != b.com;
+  b.com = com;
+  const btTransform fromCom = btTransform(btQuaternion::getIdentity(), toBt(com)).inverse();
+  btCompoundShape& compound = *b.compound;
+  if (rebuild) {
+    while (compound.getNumChildShapes() > 0) compound.removeChildShapeByIndex(compound.getNumChildShapes() - 1);
+    b.children.clear();
+    for (ColliderState* c : b.colliders) {
+      c->child = -1;
+      if (!c->live || !c->hasShape || c->trigger) continue;
+      c->child = static_cast<int>(b.children.size());
+      b.children.push_back(c);
+      compound.addChildShape(fromCom * c->childTransform * c->shape.offset, c->shape.shape.get());
+    }
+  } else {
+    for (ColliderState* c : b.children)
+      compound.updateChildTransform(c->child, fromCom * c->childTransform * c->shape.offset, false);
+    compound.recalculateLocalAabb();
+  }
+  if (comMoved && b.inWorld) {
+    // The object stays where it is; Bullet's frame moves to the new centre.
+    const btTransform frame = b.frameFromObject();
+    b.body->setWorldTransform(frame);
+    b.body->setInterpolationWorldTransform(frame);
+  }
+}
+
+void WorldImpl::rebuildBody(BodyState& b) {
+  RigidBody& rb = *b.rb;
+  btRigidBody& body = *b.body;
+  const bool rebuild = b.compoundDirty;
+  if (b.compoundDirty || b.transformsDirty) layoutCompound(b, rebuild);
+  b.compoundDirty = b.transformsDirty = false;
+
+  int group = 0, mask = 0;
+  for (const ColliderState* c : b.children) {
+    group |= layerBit(c->layer);
+    mask |= static_cast<int>(collisionMask(c->layer));
+  }
+  const bool kinematic = rb.kinematic_;
+  const bool readd = !b.inWorld || kinematic != b.kinematicInWorld || group != b.group || mask != b.mask;
+  if (readd && b.inWorld) {
+    dynamics.removeRigidBody(&body);
+    b.inWorld = false;
+  }
+  b.flagsDirty = false;
+
+  int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+  btVector3 inertia(0, 0, 0);
+  if (kinematic) {
+    flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    body.setCollisionFlags(flags);
+    body.setMassProps(0, inertia);
+  } else {
+    body.setCollisionFlags(flags);
+    if (b.children.empty())
+      inertia = btVector3(1, 1, 1) * rb.mass_;
+    else
+      b.compound->calculateLocalInertia(rb.mass_, inertia);
+    body.setMassProps(rb.mass_, inertia);
+  }
+  body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  body.setGravity(gravityFor(b));
+  const float angular = rb.freezeRotation_ ? 0.0f : 1.0f;
+  body.setAngularFactor(btVector3(angular, angular, angular));
+  body.updateInertiaTensor();
+
+  if (!b.inWorld) {
+    const btTransform frame = b.frameFromObject();
+    if (readd && b.seenVersion == 0) {
+      body.setWorldTransform(frame);
+      body.setInterpolationWorldTransform(frame);
+      b.seenVersion = rb.transform().version();
+    }
+    dynamics.addRigidBody(&body, group, mask);
+    b.inWorld = true;
+    b.kinematicInWorld = kinematic;
+    b.group = group;
+    b.mask = mask;
+    if (kinematic)
+      body.forceActivationState(DISABLE_DEACTIVATION);
+    else
+      body.forceActivationState(ACTIVE_TAG);
+  } else {
+    dynamics.updateSingleAabb(&body);
+    if (!kinematic) body.activate(true);
+  }
+}
+
+void WorldImpl::syncBodyPose(BodyState& b) {
+  RigidBody& rb = *b.rb;
+  const uint32_t version = rb.transform().version();
+  if (version == b.seenVersion) return;
+  b.seenVersion = version;
+  const btTransform frame = b.frameFromObject();
+  b.body->setWorldTransform(frame);
+  if (!rb.kinematic_) {
+    // Placing a dynamic body by its transform is a teleport.
+    b.body->setInterpolationWorldTransform(frame);
+    b.body->activate(true);
+  }
+  dynamics.updateSingleAabb(b.body.get());
+}
+
+// ---- Step ------------------------------------------------------------------------------------------------
+
+void WorldImpl::step(float dt) {
+  sync();
+  for (BodyState* b : bodies) {
+    if (!b || !b->live || !b->inWorld) continue;
+    RigidBody& rb = *b->rb;
+    btRigidBody& body = *b->body;
+    syncBodyPose(*b);
+    if (b->hasMovePosition || b->hasMoveRotation) {
+      const Transform& t = rb.transform();
+      const Vec3 p = b->hasMovePosition ? b->movePosition : t.position();
+      const Quat q = b->hasMoveRotation ? b->moveRotation : t.rotation();
+      const btTransform frame = toBt(p, q) * btTransform(btQuaternion::getIdentity(), toBt(b->com));
+      body.setWorldTransform(frame);
+      if (!rb.kinematic_) {
+        body.setInterpolationWorldTransform(frame);
+        body.activate(true);
+      }
+      dynamics.updateSingleAabb(&body);
+    }
+    b->preStepVelocity = fromBt(body.getLinearVelocity());
+    if (rb.kinematic_ || !body.isActive()) continue;
+    // Our drag: v' = (v + a dt) / (1 + drag dt), where a is what Bullet adds this step. Bullet's own damping
+    // is off, so the velocity handed to it is chosen to land exactly there.
+    const btVector3 a = body.getTotalForce() * body.getInvMass() + body.getGravity();
+    const btVector3 v = body.getLinearVelocity();
+    const btVector3 vDamped = (v + a * dt) * (1.0f / (1.0f + rb.drag_ * dt));
+    body.setLinearVelocity(vDamped - a * dt);
+    const btVector3 alpha = body.getInvInertiaTensorWorld() * body.getTotalTorque();
+    const btVector3 w = body.getAngularVelocity();
+    const btVector3 wDamped = (w + alpha * dt) * (1.0f / (1.0f + rb.angularDrag_ * dt));
+    body.setAngularVelocity(wDamped - alpha * dt);
+  }
+
+  dynamics.stepSimulation(dt, 0);
+
+  for (BodyState* b : bodies) {
+    if (!b || !b->live || !b->inWorld) continue;
+    const bool moved = b->hasMovePosition || b->hasMoveRotation;
+    b->hasMovePosition = b->hasMoveRotation = false;
+    if (b->rb->kinematic_ ? moved : b->body->isActive()) writeBack(*b);
+  }
+  collectContacts();
+}
+
+void WorldImpl::writeBack(BodyState& b) {
+  Transform& t = b.rb->transform();
+  const btTransform objectPose =
+      b.body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), toBt(b.com)).inverse();
+  t.setPose(fromBt(objectPose.getOrigin()), fromBt(objectPose.getRotation()));
+  b.seenVersion = t.version();
+  // Its colliders moved with it; their place within the body did not change.
+  for (ColliderState* c : b.colliders) {
+    if (!c->live) continue;
+    const uint32_t v = c->collider->transform().version();
+    c->pose = c->collider->computePose();
+    c->seenVersion = v;
+    c->relVersion = v;
+    if (c->inQuery) {
+      c->query.setWorldTransform(c->worldTransform());
+      query.updateSingleAabb(&c->query);
+    }
+  }
+}
+
+ContactSide WorldImpl::sideOf(const btCollisionObject* o) const {
+  ContactSide s;
+  if (o->getUserIndex() == kOwnerBody)
+    s.body = static_cast<BodyState*>(o->getUserPointer());
+  else if (o->getUserIndex() == kOwnerCollider)
+    s.collider = static_cast<ColliderState*>(o->getUserPointer());
+  return s;
+}
+
+Collider* WorldImpl::colliderOf(const ContactSide& side, int part, int index) const {
+  if (side.collider) return side.collider->collider;
+  const BodyState& b = *side.body;
+  if (b.children.empty()) return nullptr;
+  if (part < 0 && index >= 0 && index < static_cast<int>(b.children.size())) return b.children[index]->collider;
+  // A triangle of a mesh child names the triangle rather than the child.
+  for (const ColliderState* c : b.children)
+    if (c->collider->shapeKind() == ShapeKind::Mesh) return c->collider;
+  return b.children.front()->collider;
+}
+
+void WorldImpl::collectContacts() {
+  struct Touch {
+    ContactSide a, b;  // a has the lower order
+    std::vector<const btPersistentManifold*> manifolds;
+    bool penetrating = false;
+  };
+  std::map<std::pair<uint64_t, uint64_t>, Touch> now;
+  const int n = dispatcher.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+    if (m->getNumContacts() == 0) continue;
+    ContactSide s0 = sideOf(m->getBody0()), s1 = sideOf(m->getBody1());
+    if ((!s0.body && !s0.collider) || (!s1.body && !s1.collider)) continue;
+    const bool dynamic0 = s0.body && !s0.body->rb->kinematic_;
+    const bool dynamic1 = s1.body && !s1.body->rb->kinematic_;
+    if (!dynamic0 && !dynamic1) continue;
+    if (s1.order() < s0.order()) std::swap(s0, s1);
+    Touch& t = now[{s0.order(), s1.order()}];
+    t.a = s0;
+    t.b = s1;
+    t.manifolds.push_back(m);
+    for (int k = 0; k < m->getNumContacts(); ++k)
+      if (m->getContactPoint(k).getDistance() <= 0) t.penetrating = true;
+  }
+
+  std::set<std::pair<uint64_t, uint64_t>> still;
+  for (auto& [key, t] : now) {
+    const bool was = touching.count(key) > 0;
+    if (!was && !t.penetrating) continue;
+    still.insert(key);
+    if (was) continue;
+    // A new contact: one event for each side.
+    const Vec3 va = t.a.body ? t.a.body->preStepVelocity : Vec3(0);
+    const Vec3 vb = t.b.body ? t.b.body->preStepVelocity : Vec3(0);
+    for (int side = 0; side < 2; ++side) {
+      const ContactSide& self = side == 0 ? t.a : t.b;
+      const ContactSide& other = side == 0 ? t.b : t.a;
+      ContactEvent e;
+      for (const btPersistentManifold* m : t.manifolds) {
+        const bool selfIs0 = sideOf(m->getBody0()).order() == self.order();
+        for (int k = 0; k < m->getNumContacts(); ++k) {
+          const btManifoldPoint& p = m->getContactPoint(k);
+          ContactPoint cp;
+          cp.point = fromBt((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
+          cp.normal = fromBt(selfIs0 ? p.m_normalWorldOnB : -p.m_normalWorldOnB);
+          cp.separation = p.getDistance();
+          cp.thisCollider = selfIs0 ? colliderOf(self, p.m_partId0, p.m_index0) : colliderOf(self, p.m_partId1, p.m_index1);
+          cp.otherCollider = selfIs0 ? colliderOf(other, p.m_partId1, p.m_index1) : colliderOf(other, p.m_partId0, p.m_index0);
+          e.contact.points.push_back(cp);
+        }
+      }
+      if (e.contact.points.empty()) continue;
+      e.contact.collider = e.contact.points.front().otherCollider;
+      e.contact.body = other.body ? other.body->rb : nullptr;
+      e.contact.node = other.body ? &other.body->rb->object()
+                                  : (e.contact.collider ? &e.contact.collider->object() : nullptr);
+      e.contact.relativeVelocity = side == 0 ? va - vb : vb - va;
+      e.receiver = self.body ? &self.body->rb->object() : &self.collider->collider->object();
+      contactEvents.push_back(std::move(e));
+    }
+  }
+  touching = std::move(still);
+}
+
+}  // namespace detail
+
+// ---- PhysicsWorld ----------------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<detail::WorldImpl>(*this)) {}
+PhysicsWorld::~PhysicsWorld() = default;
+
+PhysicsWorld& PhysicsWorld::of(Runtime& runtime) {
+  if (PhysicsWorld* w = runtime.findSystem<PhysicsWorld>()) return *w;
+  PhysicsWorld& w = runtime.addSystem<PhysicsWorld>();
+  w.impl_->runtime_ = &runtime;
+  return w;
+}
+
+PhysicsWorld* PhysicsWorld::current() {
+  Runtime* r = Runtime::current();
+  return r ? &of(*r) : nullptr;
+}
+
+PhysicsWorld& physics() {
+  if (PhysicsWorld* w = PhysicsWorld::current()) return *w;
+  // Without a runtime there is nothing to collide with; queries on an empty world miss.
+  static PhysicsWorld detached;
+  return detached;
+}
+
+Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
+
+void PhysicsWorld::setGravity(const Vec3& gravity) {
+  impl_->gravity = gravity;
+  impl_->dynamics.setGravity(detail::toBt(gravity));
+  for (detail::BodyState* b : impl_->bodies)
+    if (b) b->flagsDirty = true;
+}
+
+bool PhysicsWorld::queriesHitTriggers() const { return impl_->queriesHitTriggers; }
+void PhysicsWorld::setQueriesHitTriggers(bool hit) { impl_->queriesHitTriggers = hit; }
+
+void PhysicsWorld::sync() { impl_->sync(); }
+
+size_t PhysicsWorld::colliderCount() const {
+  return std::count_if(impl_->colliders.begin(), impl_->colliders.end(), [](auto* c) { return c && c->live; });
+}
+
+size_t PhysicsWorld::bodyCount() const {
+  return std::count_if(impl_->bodies.begin(), impl_->bodies.end(), [](auto* b) { return b && b->live; });
+}
+
+size_t PhysicsWorld::triggerPairCount() const { return impl_->pairs.size(); }
+
+void PhysicsWorld::onPhysicsWorldStep(float dt) { impl_->step(dt); }
+
+void PhysicsWorld::onPhysicsEvents() {
+  impl_->diffTriggers();
+  impl_->sendContacts();
+}
+
+void PhysicsWorld::onEndOfFrame() { impl_->compact(); }
+
+void PhysicsWorld::onComponentCreated(Component& c) {
+  if (auto* col = dynamic_cast<Collider*>(&c)) {
+    impl_->runtime_ = &c.runtime();
+    impl_->ensure(*col);
+  } else if (auto* rb = dynamic_cast<RigidBody*>(&c)) {
+    impl_->runtime_ = &c.runtime();
+    impl_->ensure(*rb);
+  }
+}
+
+void PhysicsWorld::onComponentEnabled(Component& c) {
+  if (auto* col = dynamic_cast<Collider*>(&c)) {
+    impl_->runtime_ = &c.runtime();
+    impl_->setLive(impl_->ensure(*col), true);
+  } else if (auto* rb = dynamic_cast<RigidBody*>(&c)) {
+    impl_->runtime_ = &c.runtime();
+    impl_->setLive(impl_->ensure(*rb), true);
+  }
+}
+
+void PhysicsWorld::onComponentDisabling(Component& c) {
+  if (auto* col = dynamic_cast<Collider*>(&c)) {
+    if (col->state_) impl_->setLive(*col->state_, false);
+  } else if (auto* rb = dynamic_cast<RigidBody*>(&c)) {
+    if (rb->state_) impl_->setLive(*rb->state_, false);
+  }
+}
+
+void PhysicsWorld::onComponentDestroying(Component& c) {
+  if (auto* col = dynamic_cast<Collider*>(&c)) {
+    if (col->state_) impl_->forget(*col->state_);
+  } else if (auto* rb = dynamic_cast<RigidBody*>(&c)) {
+    if (rb->state_) impl_->forget(*rb->state_);
+  }
+}
+
+void PhysicsWorld::onObjectLayerChanged(Object& o, int /*previousLayer*/) {
+  for (Collider* c : o.getComponents<Collider>())
+    if (c->state_) c->state_->filterDirty = true;
+}
+
+void PhysicsWorld::onObjectParentChanged(Object& /*o*/) { impl_->structureDirty = true; }
+
+}  // namespace eng

@@ -1,0 +1,193 @@
+// Trigger entry and exit: the pair rule, timing, and exits when a side goes away.
+#include <algorithm>
+
+#include "tests/engine/physics/support.hpp"
+
+namespace eng::test {
+namespace {
+
+using Triggers = PhysicsTest;
+
+Log only(const Log& log, const std::string& prefix) {
+  Log out;
+  std::copy_if(log.begin(), log.end(), std::back_inserter(out),
+               [&](const std::string& s) { return s.rfind(prefix, 0) == 0; });
+  return out;
+}
+
+TEST_F(Triggers, BlastOverThreeBodiesEntersAtItsFirstStepAndExitsWhenThingsGo) {
+  Object* bones[3];
+  const char* names[] = {"b1", "b2", "b3"};
+  for (int i = 0; i < 3; ++i) {
+    bones[i] = make(names[i], {float(i) - 1, 0, 0});
+    kinematic(*bones[i]);
+    bones[i]->addComponent<SphereCollider>()->setRadius(0.3f);
+    listen(*bones[i]);
+  }
+  step();
+  log.clear();
+
+  // Created in one call with its fields set right after: nothing fires inside the creating call.
+  Object* blast = make("blast", Vec3(0));
+  auto* trigger = blast->addComponent<SphereCollider>();
+  trigger->setRadius(3);
+  trigger->setTrigger(true);
+  listen(*blast);
+  EXPECT_TRUE(log.empty());
+
+  step();
+  EXPECT_EQ(only(log, "blast"), (Log{"blast start", "blast enter b1", "blast enter b2", "blast enter b3"}));
+  EXPECT_EQ(only(log, "b2"), (Log{"b2 enter blast"}));
+  EXPECT_EQ(world.triggerPairCount(), 3u);
+
+  // Destroying one sends its exit at the end of that frame, before its own onDisable; each pair goes out
+  // to its earlier-made side first.
+  log.clear();
+  rt.destroy(bones[1]);
+  EXPECT_TRUE(log.empty());
+  step();
+  EXPECT_EQ(log, (Log{"b2 exit blast", "blast exit b2", "b2 disable"}));
+
+  // Disabling the trigger sends the rest at once.
+  log.clear();
+  trigger->setEnabled(false);
+  EXPECT_EQ(log, (Log{"b1 exit blast", "blast exit b1", "b3 exit blast", "blast exit b3"}));
+  EXPECT_EQ(world.triggerPairCount(), 0u);
+
+  // Switched on again over what is still there: entries at the next step.
+  log.clear();
+  trigger->setEnabled(true);
+  EXPECT_TRUE(log.empty());
+  step();
+  EXPECT_EQ(only(log, "blast"), (Log{"blast enter b1", "blast enter b3"}));
+}
+
+TEST_F(Triggers, WhichPairsReport) {
+  rt.layers().setCollides(8, 9, false);
+  struct Case {
+    const char* name;
+    bool aTrigger, aBody, bTrigger, bBody;
+    int aLayer, bLayer;
+    bool reports;
+  } cases[] = {
+      {"trigger-body", true, false, false, true, 0, 0, true},
+      {"body-trigger", false, true, true, false, 0, 0, true},
+      {"trigger-trigger-with-body", true, true, true, false, 0, 0, true},
+      {"no-body", true, false, false, false, 0, 0, false},
+      {"no-trigger", false, true, false, true, 0, 0, false},
+      {"matrix-excludes", true, false, false, true, 8, 9, false},
+      {"matrix-other-layers", true, false, false, true, 8, 10, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log events;
+    Runtime local;
+    PhysicsWorld& w = PhysicsWorld::of(local);
+    local.layers().setCollides(8, 9, false);
+    auto side = [&](const char* name, bool trigger, bool body, int layer, float x) {
+      Object* o = local.createObject(name);
+      o->transform().setPosition({x, 0, 0});
+      o->setLayer(layer);
+      if (body) o->addComponent<RigidBody>()->setKinematic(true);
+      o->addComponent<BoxCollider>()->setTrigger(trigger);
+      o->addComponent<Listener>()->log = &events;
+    };
+    side("a", c.aTrigger, c.aBody, c.aLayer, 0);
+    side("b", c.bTrigger, c.bBody, c.bLayer, 0.5f);
+    local.step(kStep);
+    EXPECT_EQ(w.triggerPairCount(), c.reports ? 1u : 0u);
+    EXPECT_EQ(only(events, "a enter").size(), c.reports ? 1u : 0u);
+  }
+}
+
+TEST_F(Triggers, PartsOfOneBodyDoNotTriggerEachOther) {
+  Object* body = make("body", Vec3(0));
+  kinematic(*body);
+  body->addComponent<BoxCollider>();
+  make("zone", Vec3(0), body)->addComponent<SphereCollider>()->setTrigger(true);
+  listen(*body);
+  step();
+  EXPECT_EQ(world.triggerPairCount(), 0u);
+}
+
+TEST_F(Triggers, ChangesAtRunTimeEndPairsAtTheNextStep) {
+  Object* gas = make("gas", Vec3(0));
+  gas->addComponent<BoxCollider>()->setTrigger(true);
+  listen(*gas);
+  Object* bone = make("bone", {0.5f, 0, 0});
+  RigidBody* rb = kinematic(*bone);
+  auto* boneCollider = bone->addComponent<SphereCollider>();
+  boneCollider->setTrigger(true);  // a living soldier's hit zone
+  step();
+  ASSERT_EQ(world.triggerPairCount(), 1u);
+
+  // Death: the bone becomes a solid part of a falling ragdoll; trigger against body still counts.
+  boneCollider->setTrigger(false);
+  rb->setKinematic(false);
+  rb->setUseGravity(false);
+  step();
+  EXPECT_EQ(world.triggerPairCount(), 1u);
+
+  log.clear();
+  rt.layers().setCollides(0, 11, false);
+  bone->setLayer(11);
+  step();
+  EXPECT_EQ(log, (Log{"gas exit bone"}));
+  bone->setLayer(0);
+  step();
+  EXPECT_EQ(world.triggerPairCount(), 1u);
+
+  // Moved away by its transform.
+  log.clear();
+  rb->setKinematic(true);
+  bone->transform().setPosition({5, 0, 0});
+  step();
+  EXPECT_EQ(log, (Log{"gas exit bone"}));
+}
+
+TEST_F(Triggers, DeactivatingAnObjectSendsExitsToBothSidesFirst) {
+  Object* wire = make("wire", Vec3(0));
+  wire->addComponent<BoxCollider>()->setTrigger(true);
+  listen(*wire);
+  Object* player = make("player", Vec3(0));
+  kinematic(*player);
+  player->addComponent<BoxCollider>();
+  listen(*player);
+  step();
+  log.clear();
+  player->setActive(false);
+  EXPECT_EQ(log, (Log{"wire exit player", "player exit wire", "player disable"}));
+}
+
+TEST_F(Triggers, EntriesOfAColliderMadeDuringAPhysicsStepWaitForTheNextFrame) {
+  // A frame of two physics steps: the second step must not report a collider created in the first.
+  Object* body = make("body", Vec3(0));
+  kinematic(*body);
+  body->addComponent<BoxCollider>();
+  listen(*body);
+  struct Spawner : Component {
+    bool armed = false;
+    std::function<void()> spawn;
+    void onPhysicsStep() override {
+      if (armed) spawn();
+      armed = false;
+    }
+  };
+  auto* s = make("spawner", Vec3(0))->addComponent<Spawner>();
+  s->spawn = [&] {
+    Object* z = make("zone", Vec3(0));
+    z->addComponent<BoxCollider>()->setTrigger(true);
+    listen(*z);
+  };
+  step();  // the spawner starts
+  log.clear();
+  s->armed = true;
+  rt.step(2 * kStep);
+  EXPECT_TRUE(only(log, "body enter").empty());
+  step();
+  EXPECT_EQ(only(log, "body enter"), (Log{"body enter zone"}));
+  EXPECT_EQ(only(log, "zone"), (Log{"zone start", "zone enter body"}));
+}
+
+}  // namespace
+}  // namespace eng::test
