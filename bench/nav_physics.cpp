@@ -72,7 +72,8 @@ struct Battlefield {
     rt.step(kDt);
     for (eng::NavAgent* a : list)
       if (!a->planning() && !a->hasPath()) a->setDestination(pointOnMesh());
-    for (int i = 0; i < retarget; ++i) list[static_cast<size_t>(rng.rangeBelow(0, static_cast<int>(list.size())))]->setDestination(pointOnMesh());
+    for (int i = 0; i < retarget; ++i)
+      list[static_cast<size_t>(rng.rangeBelow(0, static_cast<int>(list.size())))]->setDestination(pointOnMesh());
   }
 
   eng::LogCapture quiet;

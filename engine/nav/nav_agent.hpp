@@ -34,13 +34,13 @@ class NavAgent : public Component {
   NavAgent();
   ~NavAgent() override;
 
-  float speed = 3.5f;            // metres per second
-  float angularSpeed = 120.0f;   // degrees per second
-  float acceleration = 8.0f;     // metres per second squared, for speeding up and for braking
+  float speed = 3.5f;           // metres per second
+  float angularSpeed = 120.0f;  // degrees per second
+  float acceleration = 8.0f;    // metres per second squared, for speeding up and for braking
   float stoppingDistance = 0.0f;
   float radius = 0.5f;
   float height = 2.0f;
-  float baseOffset = 0.0f;       // the object stands this far above its mesh point
+  float baseOffset = 0.0f;  // the object stands this far above its mesh point
 
   // --- Destination ----------------------------------------------------------------------------------------
   // Snaps the target to the mesh (within NavSystem::destinationDistance) and asks for a path. A disabled agent,

@@ -10,16 +10,16 @@
 namespace eng::detail {
 
 struct NavAgentCore {
-  static constexpr int kMaxPath = 256;
+  static constexpr int kMaxPath = 512;  // polygons a corridor holds; a longer path is planned on the way
 
   NavAgentCore() { corridor.init(kMaxPath); }
 
   std::uint64_t ticket = 0;  // creation order across all agents
   dtPathCorridor corridor;   // first polygon = where the agent stands
   bool attached = false;
-  Vec3 position{0, 0, 0};    // on the mesh
+  Vec3 position{0, 0, 0};  // on the mesh
   Vec3 velocity{0, 0, 0};
-  Vec3 placed{0, 0, 0};      // the object position last written, to notice moves made from outside
+  Vec3 placed{0, 0, 0};  // the object position last written, to notice moves made from outside
   bool placedValid = false;
   std::uint64_t meshVersion = 0;
 
@@ -27,11 +27,12 @@ struct NavAgentCore {
   Vec3 target{0, 0, 0};
   dtPolyRef targetRef = 0;
   bool hasPath = false;
+  bool truncated = false;  // the path was longer than a corridor holds: re-planned once half is walked
   NavPathStatus pathStatus = NavPathStatus::Invalid;
   float distanceLeft = 0;
 
-  bool queued = false;       // a path request waits in the system's queue
-  Vec3 searchStart{0, 0, 0}; // where the agent stood when its running search began
+  bool queued = false;        // a path request waits in the system's queue
+  Vec3 searchStart{0, 0, 0};  // where the agent stood when its running search began
 
   bool stopped = false;
   bool warned = false;

@@ -8,17 +8,17 @@ template <class T>
 class Binder;
 
 struct NavBuildSettings {
-  float cellSize = 0.25f;       // horizontal voxel edge
-  float cellHeight = 0.2f;      // vertical voxel edge
-  float agentRadius = 0.5f;     // walls and carved obstacles keep this clearance
-  float agentHeight = 2.0f;     // lowest ceiling walked under
-  float agentClimb = 0.4f;      // highest step taken
-  float agentSlope = 45.0f;     // steepest walkable ground
-  int tileSize = 64;            // cells along each side of a tile; an obstacle change rebuilds whole tiles
-  float minRegionArea = 2.0f;   // square metres; smaller islands are dropped
+  float cellSize = 0.25f;      // horizontal voxel edge
+  float cellHeight = 0.2f;     // vertical voxel edge
+  float agentRadius = 0.5f;    // walls and carved obstacles keep this clearance
+  float agentHeight = 2.0f;    // lowest ceiling walked under
+  float agentClimb = 0.4f;     // highest step taken
+  float agentSlope = 45.0f;    // steepest walkable ground
+  int tileSize = 64;           // cells along each side of a tile; an obstacle change rebuilds whole tiles
+  float minRegionArea = 2.0f;  // square metres; smaller islands are dropped
   float mergeRegionArea = 20.0f;
-  float edgeMaxLength = 12.0f;  // longest polygon edge along a wall
-  float edgeMaxError = 1.3f;    // cells a wall outline may stray from the voxels
+  float edgeMaxLength = 12.0f;        // longest polygon edge along a wall
+  float edgeMaxError = 1.3f;          // cells a wall outline may stray from the voxels
   float detailSampleDistance = 6.0f;  // cells between height samples on the polygons
   float detailSampleMaxError = 1.0f;  // cell heights the polygons may stray from the ground
 

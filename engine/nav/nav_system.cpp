@@ -26,10 +26,10 @@ namespace {
 constexpr int kMaxNodes = 4096;
 constexpr int kMaxQueryPath = 2048;
 constexpr int kMaxCorners = 4;
-constexpr float kArrived = 0.01f;         // metres from the end that count as there
-constexpr float kPlacedTolerance = 1e-3f; // an object farther than this from where we put it was moved
-constexpr float kCarveTolerance = 0.01f;  // obstacle corners may drift this far before the tiles are redone
-constexpr float kOptimizeRange = 30.0f;   // agent radii looked ahead when straightening a path
+constexpr float kArrived = 0.01f;          // metres from the end that count as there
+constexpr float kPlacedTolerance = 1e-3f;  // an object farther than this from where we put it was moved
+constexpr float kCarveTolerance = 0.01f;   // obstacle corners may drift this far before the tiles are redone
+constexpr float kOptimizeRange = 30.0f;    // agent radii looked ahead when straightening a path
 
 Vec3 toVec(const float* p) { return {p[0], p[1], p[2]}; }
 
@@ -51,9 +51,12 @@ struct AgentEntry {
 
 const char* navPathStatusName(NavPathStatus status) {
   switch (status) {
-    case NavPathStatus::Complete: return "complete";
-    case NavPathStatus::Partial: return "partial";
-    case NavPathStatus::Invalid: break;
+    case NavPathStatus::Complete:
+      return "complete";
+    case NavPathStatus::Partial:
+      return "partial";
+    case NavPathStatus::Invalid:
+      break;
   }
   return "invalid";
 }
@@ -76,11 +79,13 @@ struct NavSystem::Impl {
   std::vector<Obstacle> obstacles;    // creation order
   bool obstaclesPending = false;
   std::vector<int> dirtyTiles;
-  std::vector<AgentEntry> agents;     // creation order
-  std::deque<AgentEntry> requests;    // request order
-  bool searchRunning = false;         // the front request's search has begun
+  std::vector<AgentEntry> agents;   // creation order
+  std::deque<AgentEntry> requests;  // request order
+  bool searchRunning = false;       // the front request's search has begun
   int budget = kDefaultPathBudget;
   NavStats stats;
+  std::vector<dtPolyRef> polyBuffer = std::vector<dtPolyRef>(kMaxQueryPath);
+  std::vector<float> cornerBuffer = std::vector<float>(static_cast<std::size_t>(kMaxQueryPath) * 3);
 
   Impl() {
     query = dtAllocNavMeshQuery();
@@ -234,10 +239,9 @@ NavPath NavSystem::findPath(const Vec3& from, const Vec3& to) {
   dtPolyRef startRef = 0, endRef = 0;
   Vec3 start, end;
   if (!m.snap(from, attachDistance, startRef, start) || !m.snap(to, destinationDistance, endRef, end)) return out;
-  std::vector<dtPolyRef> polys(kMaxQueryPath);
+  std::vector<dtPolyRef>& polys = m.polyBuffer;
   int n = 0;
-  const dtStatus st =
-      m.query->findPath(startRef, endRef, &start.x, &end.x, &m.filter, polys.data(), &n, kMaxQueryPath);
+  const dtStatus st = m.query->findPath(startRef, endRef, &start.x, &end.x, &m.filter, polys.data(), &n, kMaxQueryPath);
   if (dtStatusFailed(st) || n == 0) return out;
   const bool partial = (st & DT_PARTIAL_RESULT) || polys[static_cast<std::size_t>(n - 1)] != endRef;
   if (partial) {
@@ -245,7 +249,7 @@ NavPath NavSystem::findPath(const Vec3& from, const Vec3& to) {
     if (dtStatusSucceed(m.query->closestPointOnPoly(polys[static_cast<std::size_t>(n - 1)], &end.x, cp, nullptr)))
       end = toVec(cp);
   }
-  std::vector<float> verts(static_cast<std::size_t>(kMaxQueryPath) * 3);
+  std::vector<float>& verts = m.cornerBuffer;
   int count = 0;
   if (dtStatusFailed(m.query->findStraightPath(&start.x, &end.x, polys.data(), n, verts.data(), nullptr, nullptr,
                                                &count, kMaxQueryPath)))
@@ -345,10 +349,9 @@ void NavSystem::agentEnabled(NavAgent& agent) {
   c.placedValid = false;
   c.meshVersion = 0;  // attaches at the first sync
   const auto key = creationKey(agent);
-  auto it = std::lower_bound(m.agents.begin(), m.agents.end(), key,
-                             [](const AgentEntry& e, const std::pair<std::uint64_t, std::size_t>& k) {
-                               return creationKey(*e.agent) < k;
-                             });
+  auto it = std::lower_bound(
+      m.agents.begin(), m.agents.end(), key,
+      [](const AgentEntry& e, const std::pair<std::uint64_t, std::size_t>& k) { return creationKey(*e.agent) < k; });
   m.agents.insert(it, AgentEntry{&agent, &c});
   // A build still waiting may be waiting for sources of the same batch: attach once it has run.
   if (m.built() && !m.buildPending) syncAgent(agent);
@@ -516,7 +519,7 @@ namespace {
 
 void servePaths(NavSystem::Impl& m, float destinationDistance, NavStats& stats) {
   int left = m.budget, spent = 0, served = 0;
-  std::vector<dtPolyRef> path(detail::NavAgentCore::kMaxPath);
+  std::vector<dtPolyRef>& path = m.polyBuffer;
   auto pop = [&] {
     m.requests.front().core->queued = false;
     m.requests.pop_front();
@@ -535,8 +538,8 @@ void servePaths(NavSystem::Impl& m, float destinationDistance, NavStats& stats) 
         pop();
         continue;
       }
-      const dtStatus st = m.sliced->initSlicedFindPath(c.corridor.getFirstPoly(), c.targetRef, &c.position.x,
-                                                       &c.target.x, &m.filter);
+      const dtStatus st =
+          m.sliced->initSlicedFindPath(c.corridor.getFirstPoly(), c.targetRef, &c.position.x, &c.target.x, &m.filter);
       if (dtStatusFailed(st)) {
         clearPath(c);
         pop();
@@ -551,13 +554,14 @@ void servePaths(NavSystem::Impl& m, float destinationDistance, NavStats& stats) 
     spent += done;
     if (dtStatusInProgress(st)) break;  // out of budget: carries over
     int n = 0;
-    if (dtStatusSucceed(st)) st = m.sliced->finalizeSlicedFindPath(path.data(), &n, detail::NavAgentCore::kMaxPath);
+    if (dtStatusSucceed(st)) st = m.sliced->finalizeSlicedFindPath(path.data(), &n, detail::NavAgentCore::kMaxPath - 1);
     pop();
     if (dtStatusFailed(st) || n == 0) {
       clearPath(c);
       continue;
     }
     const dtPolyRef last = path[static_cast<std::size_t>(n - 1)];
+    c.truncated = (st & DT_BUFFER_TOO_SMALL) != 0;
     const bool partial = (st & DT_PARTIAL_RESULT) || last != c.targetRef;
     Vec3 end = c.target;
     if (partial) {
@@ -628,8 +632,9 @@ void moveAgent(NavSystem::Impl& m, float attachDistance, NavAgent& a, detail::Na
       dir.y = 0;
       dir = math::normalize(dir);
       float top = std::max(a.speed, 0.0f);
-      if (endKnown) top = std::min(top, std::sqrt(2.0f * std::max(a.acceleration, 0.0f) *
-                                                  std::max(remaining - a.stoppingDistance, 0.0f)));
+      if (endKnown)
+        top = std::min(
+            top, std::sqrt(2.0f * std::max(a.acceleration, 0.0f) * std::max(remaining - a.stoppingDistance, 0.0f)));
       desired = dir * top;
     }
   }
@@ -655,6 +660,8 @@ void moveAgent(NavSystem::Impl& m, float attachDistance, NavAgent& a, detail::Na
     c.position = toVec(c.corridor.getPos());
   }
   c.velocity = v;
+  if (c.hasPath && c.truncated && !c.queued && c.corridor.getPathCount() < detail::NavAgentCore::kMaxPath / 2)
+    requestPath(m, a, c);
   if (c.hasPath) {
     c.distanceLeft = std::max(remaining - stepLen, 0.0f);
     if (endKnown && c.distanceLeft <= std::max(a.stoppingDistance, kArrived) && math::magnitude(v) < 1e-3f)

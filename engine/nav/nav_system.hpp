@@ -33,8 +33,8 @@ struct NavStats {
   int pendingPaths = 0;          // requests waiting or in progress now
   int tiles = 0;                 // tiles of the current mesh, and their polygons
   int polygons = 0;
-  int builds = 0;                // full builds so far
-  int tileRebuilds = 0;          // tiles rebuilt for obstacles so far
+  int builds = 0;        // full builds so far
+  int tileRebuilds = 0;  // tiles rebuilt for obstacles so far
 };
 
 class NavSystem final : public System {

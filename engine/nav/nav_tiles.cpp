@@ -35,11 +35,14 @@ class BuildContext final : public rcContext {
   }
 };
 
-float cross2(const Vec2& o, const Vec2& a, const Vec2& b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); }
+float cross2(const Vec2& o, const Vec2& a, const Vec2& b) {
+  return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
 
 // Monotone chain; collinear points are dropped.
 std::vector<Vec2> convexHull(std::vector<Vec2> pts) {
-  std::sort(pts.begin(), pts.end(), [](const Vec2& a, const Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  std::sort(pts.begin(), pts.end(),
+            [](const Vec2& a, const Vec2& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   pts.erase(std::unique(pts.begin(), pts.end()), pts.end());
   if (pts.size() < 3) return pts;
   std::vector<Vec2> hull(pts.size() * 2);
@@ -118,13 +121,15 @@ void NavTiles::clear() {
   tilesX_ = tilesZ_ = 0;
 }
 
-bool NavTiles::build(const NavGeometry& geometry, const NavBuildSettings& s, const std::vector<const NavCarve*>& carves) {
+bool NavTiles::build(const NavGeometry& geometry, const NavBuildSettings& s,
+                     const std::vector<const NavCarve*>& carves) {
   clear();
   if (geometry.empty()) return false;
   if (!(s.cellSize > 0.001f) || !(s.cellHeight > 0.001f) || s.tileSize < 8 || !(s.agentHeight > 0) ||
       s.agentRadius < 0 || s.agentClimb < 0 || !(s.agentSlope >= 0 && s.agentSlope < 90)) {
-    log::error("Navigation build: unusable settings (cell size and height above 0, tile size 8 or more, agent "
-               "height above 0, slope below 90)");
+    log::error(
+        "Navigation build: unusable settings (cell size and height above 0, tile size 8 or more, agent "
+        "height above 0, slope below 90)");
     return false;
   }
   settings_ = s;
@@ -232,8 +237,8 @@ bool NavTiles::build(const NavGeometry& geometry, const NavBuildSettings& s, con
         if (solid) rcFreeHeightField(solid);
         continue;
       }
-      rcRasterizeTriangles(&ctx, &verts[0].x, nv, tileTris.data(), tileAreas.data(),
-                           static_cast<int>(tileAreas.size()), *solid, c.walkableClimb);
+      rcRasterizeTriangles(&ctx, &verts[0].x, nv, tileTris.data(), tileAreas.data(), static_cast<int>(tileAreas.size()),
+                           *solid, c.walkableClimb);
       rcFilterLowHangingWalkableObstacles(&ctx, c.walkableClimb, *solid);
       rcFilterLedgeSpans(&ctx, c.walkableHeight, c.walkableClimb, *solid);
       rcFilterWalkableLowHeightSpans(&ctx, c.walkableHeight, *solid);
@@ -309,18 +314,16 @@ void NavTiles::buildTileMesh(Tile& tile, const std::vector<const NavCarve*>& car
   rcContourSet* contours = rcAllocContourSet();
   rcPolyMesh* polys = rcAllocPolyMesh();
   rcPolyMeshDetail* detail = rcAllocPolyMeshDetail();
-  const bool ok = contours && polys && detail &&
-                  rcBuildContours(&ctx, field, c.maxSimplificationError, c.maxEdgeLen, *contours) &&
-                  contours->nconts > 0 && rcBuildPolyMesh(&ctx, *contours, c.maxVertsPerPoly, *polys) &&
-                  polys->npolys > 0 &&
-                  rcBuildPolyMeshDetail(&ctx, *polys, field, c.detailSampleDist, c.detailSampleMaxError, *detail);
+  const bool ok =
+      contours && polys && detail && rcBuildContours(&ctx, field, c.maxSimplificationError, c.maxEdgeLen, *contours) &&
+      contours->nconts > 0 && rcBuildPolyMesh(&ctx, *contours, c.maxVertsPerPoly, *polys) && polys->npolys > 0 &&
+      rcBuildPolyMeshDetail(&ctx, *polys, field, c.detailSampleDist, c.detailSampleMaxError, *detail);
   if (ok && polys->npolys > maxPolysPerTile_) {
     log::warn("Navigation build: tile (" + std::to_string(tile.x) + ", " + std::to_string(tile.z) + ") has " +
               std::to_string(polys->npolys) + " polygons, more than the " + std::to_string(maxPolysPerTile_) +
               " a tile can hold here; it is left out (raise the cell size or lower the tile size)");
   } else if (ok) {
-    for (int i = 0; i < polys->npolys; ++i)
-      polys->flags[i] = polys->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+    for (int i = 0; i < polys->npolys; ++i) polys->flags[i] = polys->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
     dtNavMeshCreateParams p{};
     p.verts = polys->verts;
     p.vertCount = polys->nverts;

@@ -22,7 +22,7 @@ namespace eng::detail {
 struct NavCarve {
   std::vector<Vec2> footprint;  // (x, z), convex, either winding
   float minY = 0, maxY = 0;
-  Vec2 min{0, 0}, max{0, 0};    // the footprint's box
+  Vec2 min{0, 0}, max{0, 0};  // the footprint's box
 
   // The box given by its eight world corners, widened by `radius`, blocking floors from agentHeight below its
   // bottom to its top.

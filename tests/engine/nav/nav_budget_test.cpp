@@ -27,7 +27,8 @@ class Field {
     }
     for (int i = 0; i < agents; ++i) {
       Object* o = rt.createObject("Agent" + std::to_string(i));
-      o->transform().setPosition({3, 0, 3 + 58.0f * static_cast<float>(i) / static_cast<float>(std::max(agents - 1, 1))});
+      o->transform().setPosition(
+          {3, 0, 3 + 58.0f * static_cast<float>(i) / static_cast<float>(std::max(agents - 1, 1))});
       list.push_back(o->addComponent<NavAgent>());
     }
     rt.step(kDt);

@@ -116,7 +116,8 @@ TEST_F(NavMeshTest, AMeshHolderOnASourceObjectGivesItsMesh) {
 
 TEST(NavSettingsContent, ProjectSettingsReadByFieldName) {
   registerNavTypes();
-  const auto s = fromJson<NavBuildSettings>(R"({"cellSize": 0.3, "agentRadius": 0.4, "agentSlope": 40, "tileSize": 48})");
+  const auto s =
+      fromJson<NavBuildSettings>(R"({"cellSize": 0.3, "agentRadius": 0.4, "agentSlope": 40, "tileSize": 48})");
   ASSERT_TRUE(s);
   EXPECT_FLOAT_EQ(s->cellSize, 0.3f);
   EXPECT_FLOAT_EQ(s->agentRadius, 0.4f);
@@ -134,7 +135,8 @@ TEST(NavMeshWithoutBuild, QueriesFindNothing) {
   // A builder with no source has nothing to build, and says so.
   rt.createObject("NavBuilder")->addComponent<NavBuilder>();
   EXPECT_FALSE(NavMesh::isBuilt());
-  EXPECT_TRUE(logs.contains(LogLevel::Warning, "Navigation mesh: 0 sources, nothing to build: the scene has no navigation mesh"));
+  EXPECT_TRUE(logs.contains(LogLevel::Warning,
+                            "Navigation mesh: 0 sources, nothing to build: the scene has no navigation mesh"));
 }
 
 }  // namespace
