@@ -70,7 +70,7 @@ void SavedValues::restoreStartValues() {
 
   _ScreenResX = 0;
   _ScreenResY = 0;
-  _SetArmy = nullptr;
+  _SetArmy.reset();
   _Faction = 0;
   _FactionSandbox = 0;
   _FpsWeaponIndex = 1;

@@ -15,11 +15,12 @@
 #include <vector>
 
 #include "core/enums/global_enums.hpp"
+#include "engine/content/asset.hpp"
 #include "engine/math/math.hpp"
 
 namespace game {
 
-class Army;  // army content record
+class Army;  // the army content record, defined with the sides and armies
 
 class SavedValues {
  public:
@@ -91,7 +92,7 @@ class SavedValues {
   // --- Memory only: handed from scene to scene ---
   static inline int _ScreenResX;  // display size captured by the lobby; base of the resolution scaling
   static inline int _ScreenResY;
-  static inline Army* _SetArmy;   // the army chosen in the menu
+  static inline eng::Asset<Army> _SetArmy;  // the army chosen in the menu
   static inline int _Faction;     // 0 Allied, 1 German
   static inline int _FactionSandbox;
   static inline int _FpsWeaponIndex;  // GlobalEnums.Weapons value last chosen by the first-person rifleman
