@@ -20,6 +20,7 @@ float safeDiv(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
 }  // namespace
 
 void Transform::touch() {
+  ++changeCount_;
   worldDirty_ = true;
   ++version_;
   for (Transform* c : children_) c->touch();

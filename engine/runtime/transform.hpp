@@ -92,6 +92,9 @@ class Transform {
 
   // Moves on whenever the world pose of this transform may have changed.
   uint32_t version() const { return version_; }
+  // Moves on whenever any transform of the process changes, so a mirror can skip comparing versions when
+  // nothing moved since it last looked.
+  static uint64_t changeCount() { return changeCount_; }
 
  private:
   friend class Object;
@@ -108,6 +111,7 @@ class Transform {
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
   uint32_t version_ = 1;
+  inline static uint64_t changeCount_ = 0;
   mutable bool worldDirty_ = true;
   mutable Mat4 localToWorld_{1.0f};
   mutable Quat worldRotation_{1, 0, 0, 0};
