@@ -17,17 +17,19 @@ Collider::~Collider() {
 void Collider::setTrigger(bool trigger) {
   if (kind_ == ShapeKind::Controller || trigger == isTrigger_) return;
   isTrigger_ = trigger;
-  if (state_) state_->filterDirty = true;
+  if (state_) state_->filterDirty = state_->world->changed = true;
 }
 
 void Collider::setCenter(const Vec3& center) {
   if (center == center_) return;
   center_ = center;
-  if (state_) state_->seenVersion = state_->relVersion = 0;
+  if (!state_) return;
+  state_->seenVersion = state_->relVersion = 0;
+  state_->world->changed = true;
 }
 
 void Collider::shapeChanged() {
-  if (state_) state_->shapeDirty = true;
+  if (state_) state_->shapeDirty = state_->world->changed = true;
 }
 
 int Collider::layer() const { return object().layer(); }

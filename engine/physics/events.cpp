@@ -88,18 +88,28 @@ void WorldImpl::diffTriggers() {
   queryBroadphase.calculateOverlappingPairs(&queryDispatcher);
   btOverlappingPairCache* cache = queryBroadphase.getOverlappingPairCache();
   std::vector<std::pair<PairKey, std::pair<ColliderState*, ColliderState*>>> inside;
+  // A pair keeps the result of its last test while neither side's query object changed since.
+  const uint32_t serial = ++diffSerial;
   const int n = cache->getNumOverlappingPairs();
   btBroadphasePairArray& array = cache->getOverlappingPairArray();
   for (int i = 0; i < n; ++i) {
-    const btBroadphasePair& bp = array[i];
+    btBroadphasePair& bp = array[i];
     auto* oa = static_cast<btCollisionObject*>(bp.m_pProxy0->m_clientObject);
     auto* ob = static_cast<btCollisionObject*>(bp.m_pProxy1->m_clientObject);
     auto* a = static_cast<ColliderState*>(oa->getUserPointer());
     auto* b = static_cast<ColliderState*>(ob->getUserPointer());
     if (!qualifies(*a, *b) || !eligible(*a) || !eligible(*b)) continue;
-    PairTest test;
-    query.contactPairTest(oa, ob, test);
-    if (test.hit) inside.push_back({keyOf(*a, *b), {a, b}});
+    const uint32_t tested = static_cast<uint32_t>(bp.m_internalTmpValue) >> 1;
+    bool hit;
+    if (tested > 0 && tested >= a->changedAt && tested >= b->changedAt) {
+      hit = (bp.m_internalTmpValue & 1) != 0;
+    } else {
+      PairTest test;
+      query.contactPairTest(oa, ob, test);
+      hit = test.hit;
+    }
+    bp.m_internalTmpValue = static_cast<int>((serial << 1) | (hit ? 1u : 0u));
+    if (hit) inside.push_back({keyOf(*a, *b), {a, b}});
   }
   std::sort(inside.begin(), inside.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
 

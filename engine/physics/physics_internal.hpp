@@ -71,6 +71,7 @@ struct ColliderState {
   btTransform childTransform = btTransform::getIdentity();
 
   std::vector<ColliderState*> partners;  // trigger pairs this collider is in
+  uint32_t changedAt = 0;  // first trigger diff after its query object last changed
 
   bool isController() const { return collider->shapeKind() == ShapeKind::Controller; }
   bool countsAsBody() const { return body != nullptr || isController(); }
@@ -160,6 +161,10 @@ struct WorldImpl {
   bool structureDirty = true;  // attachments must be recomputed
   std::vector<ColliderState*> attachQueue;  // colliders whose attachment alone is stale
   uint32_t matrixVersion = 0;
+  // Set by every change a sync must carry over; with no transform moved either, a sync has nothing to do.
+  bool changed = true;
+  uint64_t seenTransformChanges = ~uint64_t(0);
+  uint32_t diffSerial = 0;  // trigger diffs so far
   Vec3 gravity{0, -9.81f, 0};
   bool queriesHitTriggers = true;
 

@@ -147,8 +147,10 @@ void WorldImpl::setLive(ColliderState& c, bool live) {
     c.relVersion = 0;
     c.filterDirty = true;
     attachQueue.push_back(&c);
+    changed = true;
     return;
   }
+  changed = true;
   exitAll(c);
   c.live = false;
   removeFromQuery(c);
@@ -160,6 +162,7 @@ void WorldImpl::setLive(ColliderState& c, bool live) {
 void WorldImpl::setLive(BodyState& b, bool live) {
   if (b.live == live) return;
   RigidBody& rb = *b.rb;
+  changed = true;
   if (live) {
     b.live = true;
     b.compoundDirty = b.flagsDirty = true;
@@ -223,6 +226,7 @@ BodyState* WorldImpl::findBody(const ColliderState& c) const {
 
 void WorldImpl::attach(ColliderState& c, BodyState* body) {
   if (c.body == body) return;
+  changed = true;
   if (c.body) {
     std::erase(c.body->colliders, &c);
     c.body->compoundDirty = true;
@@ -258,7 +262,11 @@ void WorldImpl::sync() {
       if (c && c->live) c->filterDirty = true;
     for (BodyState* b : bodies)
       if (b && b->live) b->flagsDirty = true;
+    changed = true;
   }
+  const uint64_t transformChanges = Transform::changeCount();
+  if (!changed && !structureDirty && attachQueue.empty() && transformChanges == seenTransformChanges) return;
+  seenTransformChanges = transformChanges;
   if (structureDirty) {
     recomputeAttachments();
   } else if (!attachQueue.empty()) {
@@ -273,6 +281,7 @@ void WorldImpl::sync() {
     if (b && b->live && (b->compoundDirty || b->transformsDirty || b->flagsDirty || !b->inWorld)) rebuildBody(*b);
   // Every compound and object now points at current shapes only.
   retiredShapes.clear();
+  changed = false;
 }
 
 void WorldImpl::syncCollider(ColliderState& c) {
@@ -327,6 +336,7 @@ void WorldImpl::rebuildShape(ColliderState& c) {
 }
 
 void WorldImpl::placeInQuery(ColliderState& c, bool refresh) {
+  c.changedAt = diffSerial + 1;
   if (!c.live || !c.hasShape) {
     removeFromQuery(c);
     return;
@@ -599,6 +609,7 @@ void WorldImpl::writeBack(BodyState& b) {
     if (c->inQuery) {
       c->query.setWorldTransform(c->worldTransform());
       query.updateSingleAabb(&c->query);
+      c->changedAt = diffSerial + 1;
     }
   }
 }
@@ -716,6 +727,7 @@ PhysicsWorld& physics() {
 Vec3 PhysicsWorld::gravity() const { return impl_->gravity; }
 
 void PhysicsWorld::setGravity(const Vec3& gravity) {
+  impl_->changed = true;
   impl_->gravity = gravity;
   impl_->dynamics.setGravity(detail::toBt(gravity));
   for (detail::BodyState* b : impl_->bodies)
@@ -785,6 +797,7 @@ void PhysicsWorld::onComponentDestroying(Component& c) {
 void PhysicsWorld::onObjectLayerChanged(Object& o, int /*previousLayer*/) {
   for (Collider* c : o.getComponents<Collider>())
     if (c->state_) c->state_->filterDirty = true;
+  impl_->changed = true;
 }
 
 void PhysicsWorld::onObjectParentChanged(Object& /*o*/) { impl_->structureDirty = true; }
