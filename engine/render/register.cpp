@@ -1,6 +1,9 @@
 #include "engine/render/register.hpp"
 
 #include "engine/content/binder.hpp"
+#include "engine/content/check.hpp"
+#include "engine/content/content.hpp"
+#include "engine/io/files.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/line_renderer.hpp"
@@ -14,6 +17,9 @@
 namespace eng {
 
 void registerRenderTypes() {
+  static bool done = false;
+  if (done) return;
+  done = true;
   registerEnum<FogMode>("FogMode", {{"Linear", FogMode::Linear},
                                     {"Exponential", FogMode::Exponential},
                                     {"ExponentialSquared", FogMode::ExponentialSquared}});
@@ -34,6 +40,34 @@ void registerRenderTypes() {
   registerType<LineRenderer>("LineRenderer");
   registerType<SpriteRenderer>("SpriteRenderer");
   registerType<ParticleSystem>("ParticleSystem");
+
+  // The content check reads every render asset strictly, and the "render" section of every scene.
+  for (const char* suffix : {".png", ".mat.json", ".sprite.json", ".target.json"})
+    addFileCheck(suffix, [](Content& content, const std::string& path, Diagnostics& diag) {
+      RenderAssets scratch;
+      scratch.setRoot(content.root());
+      if (path.ends_with(".png"))
+        scratch.texture(path, &diag);
+      else if (path.ends_with(".mat.json"))
+        scratch.material(path, &diag);
+      else if (path.ends_with(".sprite.json"))
+        scratch.sprite(path, &diag);
+      else
+        scratch.target(path, &diag);
+    });
+  addFileCheck(".scene.json", [](Content& content, const std::string& path, Diagnostics& diag) {
+    auto text = io::readText(content.root() / path);
+    auto j = text ? json::parse(*text) : std::nullopt;
+    if (!j || !j->is_object() || !j->contains("render")) return;  // the scene check reports unreadable files
+    ReadContext ctx(diag);
+    ctx.location().setFile(path);
+    ReadContext::Scope at(ctx, "render");
+    SceneLook look;
+    if (!(*j)["render"].is_object())
+      ctx.problem("expected an object");
+    else
+      readFields(describeType<SceneLook>(), &look, (*j)["render"], ctx);
+  });
 }
 
 }  // namespace eng
