@@ -9,7 +9,7 @@ class Binder;
 
 struct NavBuildSettings {
   float cellSize = 0.25f;      // horizontal voxel edge
-  float cellHeight = 0.2f;     // vertical voxel edge
+  float cellHeight = 0.1f;     // vertical voxel edge; finer keeps agents closer to sloping ground
   float agentRadius = 0.5f;    // walls and carved obstacles keep this clearance
   float agentHeight = 2.0f;    // lowest ceiling walked under
   float agentClimb = 0.4f;     // highest step taken
