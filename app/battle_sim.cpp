@@ -4,7 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/register.hpp"
 #include "engine/app/sim_run.hpp"
+#include "engine/audio/register.hpp"
+#include "engine/content/content.hpp"
+#include "engine/render/register.hpp"
 
 namespace game {
 void registerCoreTypes();
@@ -31,6 +35,11 @@ int main(int argc, char** argv) {
     return eng::kSimOk;
   }
 
+  // Every engine module with content classes, then every game folder.
+  eng::registerContentTypes();
+  eng::registerRenderTypes();
+  eng::registerAnimationTypes();
+  eng::registerAudioTypes();
   game::registerCoreTypes();
   game::registerUnitsTypes();
   game::registerBattlefieldTypes();
