@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/physics/collider.hpp"
 #include "engine/render/mesh_holder.hpp"
 #include "engine/terrain/terrain_data.hpp"
 
@@ -39,6 +40,16 @@ bool NavSource::collect(NavGeometry& out) const {
     bool found = false;
     for (const GeometryProvider& p : providers())
       if (p && (found = p(object(), out))) break;
+    if (!found)
+      if (const MeshCollider* collider = getComponent<MeshCollider>(); collider && collider->mesh()) {
+        // Placed as the collider is: its centre and the object's world scale.
+        const ColliderPose pose = collider->pose();
+        Mat4 place = Mat4(glm::mat3_cast(pose.rotation));
+        for (int i = 0; i < 3; ++i) place[i] *= pose.scale[i];
+        place[3] = Vec4(pose.position, 1.0f);
+        out.addMesh(*collider->mesh(), place);
+        found = true;
+      }
     if (!found)
       if (const MeshHolder* holder = getComponent<MeshHolder>(); holder && holder->sharedMesh())
         out.addMesh(*holder->sharedMesh(), transform().localToWorld());
