@@ -36,6 +36,10 @@ class CharacterController : public Collider {
   // Displacement of the last move divided by the frame time it was made in (zero when that was 0).
   Vec3 velocity() const { return velocity_; }
 
+  // Content fields: "center" (from Collider), "radius", "height", "slopeLimit", "stepOffset", "skinWidth",
+  // "minMoveDistance".
+  static void describe(Binder<CharacterController>& b);
+
  protected:
   bool buildShape(const Vec3& scale, ColliderShape& out) const override;
   Bounds computeBounds(const ColliderPose& pose) const override;

@@ -20,6 +20,8 @@ namespace eng {
 
 class PhysicsWorld;
 struct ColliderShape;
+template <class T>
+class Binder;
 namespace detail {
 struct ColliderState;
 struct WorldImpl;
@@ -71,6 +73,9 @@ class Collider : public Component {
   // equal-distance hits and events are ordered by it.
   uint64_t physicsOrder() const;
 
+  // Content fields: "isTrigger", "center".
+  static void describe(Binder<Collider>& b);
+
  protected:
   explicit Collider(ShapeKind kind) : kind_(kind) {}
 
@@ -108,6 +113,7 @@ class BoxCollider : public Collider {
   BoxCollider() : Collider(ShapeKind::Box) {}
   const Vec3& size() const { return size_; }
   void setSize(const Vec3& size);  // full size in the object's frame, before scale
+  static void describe(Binder<BoxCollider>& b);  // "size"
 
  protected:
   bool buildShape(const Vec3& scale, ColliderShape& out) const override;
@@ -127,6 +133,7 @@ class SphereCollider : public Collider {
   SphereCollider() : Collider(ShapeKind::Sphere) {}
   float radius() const { return radius_; }
   void setRadius(float radius);  // scaled by the largest axis of the object's scale
+  static void describe(Binder<SphereCollider>& b);  // "radius"
 
  protected:
   bool buildShape(const Vec3& scale, ColliderShape& out) const override;
@@ -152,6 +159,7 @@ class CapsuleCollider : public Collider {
   void setHeight(float height);
   int direction() const { return direction_; }  // 0 = X, 1 = Y, 2 = Z
   void setDirection(int axis);
+  static void describe(Binder<CapsuleCollider>& b);  // "radius", "height", "direction"
 
  protected:
   bool buildShape(const Vec3& scale, ColliderShape& out) const override;
@@ -192,6 +200,8 @@ class MeshCollider : public Collider {
   void setConvex(bool convex);
   uint8_t cookingOptions() const { return cookingOptions_; }
   void setCookingOptions(uint8_t options) { cookingOptions_ = options; }
+  // "mesh" (a built-in shape by name: box, capsule, cylinder, sphere, plane), "convex", "cookingOptions".
+  static void describe(Binder<MeshCollider>& b);
 
  protected:
   bool buildShape(const Vec3& scale, ColliderShape& out) const override;

@@ -12,6 +12,8 @@
 
 namespace eng {
 
+template <class T>
+class Binder;
 namespace detail {
 struct BodyState;
 struct WorldImpl;
@@ -63,6 +65,10 @@ class RigidBody : public Component {
   bool isSleeping() const;
   void wakeUp();
   void sleep();
+
+  // Content fields: "mass", "drag", "angularDrag", "isKinematic", "useGravity", "freezeRotation",
+  // "centerOfMass", "automaticCenterOfMass".
+  static void describe(Binder<RigidBody>& b);
 
  private:
   friend class PhysicsWorld;
