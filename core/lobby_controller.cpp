@@ -3,6 +3,7 @@
 #include "core/language_detector.hpp"
 #include "core/save_game.hpp"
 #include "core/saved_values.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/render_system.hpp"
@@ -12,6 +13,8 @@ namespace game {
 
 namespace {
 constexpr const char* kMenuScene = "Scene_Menu";
+constexpr float kSoundOnDb = 0.0f;
+constexpr float kSoundOffDb = -80.0f;
 }
 
 void LobbyController::describe(eng::Binder<LobbyController>& b) {
@@ -50,6 +53,10 @@ void LobbyController::onFrame() {
 
 void LobbyController::GoToMenuFromLobby() {
   SaveGame::Load();
+  // Any other stored value leaves the mixer as it is.
+  eng::AudioMixer& mixer = eng::AudioSystem::of(runtime()).mixer();
+  if (SavedValues::_SoundVolume == 1) mixer.setFloat("volume", kSoundOnDb);
+  if (SavedValues::_SoundVolume == 0) mixer.setFloat("volume", kSoundOffDb);
   runtime().scenes().load(kMenuScene);
 }
 

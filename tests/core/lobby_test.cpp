@@ -11,6 +11,7 @@
 #include "core/saved_values.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/app/app.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/render_system.hpp"
 
@@ -114,14 +115,31 @@ TEST_F(LobbyTest, AStoredLanguageChoiceSkipsDetection) {
   EXPECT_EQ(SV::_Language, 3);
 }
 
-TEST_F(LobbyTest, SpaceOnTheFirstFrameOpensTheMenuAtOnce) {
-  start();
-  SV::_QualityLevel = 3;  // changed in memory since the lobby loaded: the second Load keeps it (no key)
-  input_->tapKey(eng::Key::Space);
-  app_->step();
-  EXPECT_EQ(scene(), "Scene_Menu");
-  EXPECT_EQ(app_->runtime().timeState().frameCount, 1);
-  EXPECT_EQ(SV::_QualityLevel, 3);
+TEST_F(LobbyTest, SpaceOnTheFirstFrameOpensTheMenuAtOnceWithTheStoredSoundSetting) {
+  struct Case {
+    std::optional<int> stored;  // "SoundVolumeKey"; none: the value in memory stays
+    int inMemory;
+    float volumeDb;  // the mixer was at -20 dB before
+  };
+  const Case cases[] = {{1, 0, 0.0f}, {0, 1, -80.0f}, {2, 1, -20.0f}, {{}, 0, -80.0f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("stored " + (c.stored ? std::to_string(*c.stored) : std::string("nothing")));
+    SV::restoreStartValues();
+    start();
+    if (c.stored) app_->preferences().setInt("SoundVolumeKey", *c.stored);
+    SV::_SoundVolume = c.inMemory;
+    eng::AudioMixer& mixer = eng::AudioSystem::of(app_->runtime()).mixer();
+    mixer.setFloat("volume", -20.0f);
+
+    input_->tapKey(eng::Key::Space);
+    app_->step();
+    EXPECT_EQ(scene(), "Scene_Menu");
+    EXPECT_EQ(app_->runtime().timeState().frameCount, 1);
+    float db = 1;
+    ASSERT_TRUE(mixer.getFloat("volume", db));
+    EXPECT_FLOAT_EQ(db, c.volumeDb);
+    app_.reset();
+  }
 }
 
 TEST_F(LobbyTest, TapsWaitForTheLoadingToStopThenTheFadeOpensTheMenu) {
