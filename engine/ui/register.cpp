@@ -5,7 +5,9 @@
 #include "engine/content/content.hpp"
 #include "engine/input/input.hpp"
 #include "engine/io/files.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/runtime/runtime.hpp"
+#include "engine/ui/collider_pointer.hpp"
 #include "engine/ui/font.hpp"
 #include "engine/ui/touch_controls.hpp"
 #include "engine/ui/ui_button.hpp"
@@ -80,7 +82,10 @@ void registerUiTypes() {
 UiServices addUiServices(Runtime& runtime, const InputSettings& settings) {
   Input& input = static_cast<Input&>(runtime.addSystem(std::make_unique<Input>(settings), kInputOrder));
   UiEvents& events = static_cast<UiEvents&>(runtime.addSystem(std::make_unique<UiEvents>(&input), kUiEventsOrder));
-  return {input, events};
+  PhysicsWorld::of(runtime);  // colliders made from now on are pickable
+  auto& colliders = static_cast<ColliderPointerEvents&>(
+      runtime.addSystem(std::make_unique<ColliderPointerEvents>(&input), kColliderPointerOrder));
+  return {input, events, colliders};
 }
 
 }  // namespace eng

@@ -4,6 +4,7 @@
 
 namespace eng {
 
+class ColliderPointerEvents;
 class Input;
 class Runtime;
 class UiEvents;
@@ -15,8 +16,10 @@ void registerUiTypes();
 struct UiServices {
   Input& input;
   UiEvents& events;
+  ColliderPointerEvents& colliders;
 };
-// Adds the input service and the UI event system to a runtime, in their input-phase order.
+// Adds the input service, the UI event system and the collider pointer events to a runtime, in their
+// input-phase order, and the physics world if it has none yet (only colliders the world saw made are picked).
 UiServices addUiServices(Runtime& runtime, const InputSettings& settings = {});
 
 }  // namespace eng
