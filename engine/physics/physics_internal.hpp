@@ -101,6 +101,7 @@ struct BodyState {
   Vec3 movePosition{0, 0, 0};
   Quat moveRotation{1, 0, 0, 0};
   Vec3 preStepVelocity{0, 0, 0};
+  btTransform written = btTransform::getIdentity();  // Bullet's pose when it was last written back
 
   // The object's pose moved to the centre of mass: Bullet's body frame.
   btTransform frameFromObject() const;
@@ -191,6 +192,7 @@ struct WorldImpl {
   void forget(ColliderState& c, bool notify = true);  // notify: send exits for its trigger pairs
   void forget(BodyState& b);
   void compact();
+  void adoptExisting(Runtime& runtime);
 
   // --- sync (physics_world.cpp) ---
   void sync();

@@ -32,6 +32,9 @@ ColliderState* queryState(const btBroadphaseProxy* p) {
 
 int layerBit(int layer) { return static_cast<int>(1u << (layer & 31)); }
 
+// Without physics materials every surface has the usual default: some friction, no bounce.
+constexpr float kDefaultFriction = 0.6f;
+
 bool poseEqual(const btTransform& a, const btTransform& b) {
   return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
 }
@@ -129,6 +132,7 @@ BodyState& WorldImpl::ensure(RigidBody& rb) {
   b->body->setUserPointer(b);
   b->body->setUserIndex(kOwnerBody);
   b->body->setDamping(0, 0);
+  b->body->setFriction(kDefaultFriction);
   b->body->setSleepingThresholds(0.14f, 0.1f);
   rb.state_ = b;
   bodies.push_back(b);
@@ -205,6 +209,24 @@ void WorldImpl::forget(BodyState& b) {
   holes = true;
   b.rb->state_ = nullptr;
   delete &b;
+}
+
+void WorldImpl::adoptExisting(Runtime& r) {
+  runtime_ = &r;
+  for (Object* o : r.objects()) {
+    if (!o) continue;
+    for (size_t i = 0; i < o->componentCount(); ++i) {
+      Component* c = o->componentAt(i);
+      if (!c->isCreated() || c->isDestroying()) continue;
+      if (auto* col = dynamic_cast<Collider*>(c)) {
+        ColliderState& s = ensure(*col);
+        if (c->isActiveAndEnabled()) setLive(s, true);
+      } else if (auto* rb = dynamic_cast<RigidBody*>(c)) {
+        BodyState& s = ensure(*rb);
+        if (c->isActiveAndEnabled()) setLive(s, true);
+      }
+    }
+  }
 }
 
 void WorldImpl::compact() {
@@ -372,6 +394,7 @@ void WorldImpl::placeInDynamics(ColliderState& c, bool refresh) {
     c.solid = std::make_unique<btRigidBody>(info);
     c.solid->setUserPointer(&c);
     c.solid->setUserIndex(kOwnerCollider);
+    c.solid->setFriction(kDefaultFriction);
   }
   if (!c.inDynamics) {
     c.solid->setCollisionShape(c.shape.shape.get());
@@ -588,12 +611,14 @@ void WorldImpl::step(float dt) {
     if (!b || !b->live || !b->inWorld) continue;
     const bool moved = b->hasMovePosition || b->hasMoveRotation;
     b->hasMovePosition = b->hasMoveRotation = false;
-    if (b->rb->kinematic_ ? moved : b->body->isActive()) writeBack(*b);
+    // A body that fell asleep in this step still moved in it.
+    if (b->rb->kinematic_ ? moved : !poseEqual(b->body->getWorldTransform(), b->written)) writeBack(*b);
   }
   collectContacts();
 }
 
 void WorldImpl::writeBack(BodyState& b) {
+  b.written = b.body->getWorldTransform();
   Transform& t = b.rb->transform();
   const btTransform objectPose =
       b.body->getWorldTransform() * btTransform(btQuaternion::getIdentity(), toBt(b.com)).inverse();
@@ -708,7 +733,8 @@ PhysicsWorld::~PhysicsWorld() = default;
 PhysicsWorld& PhysicsWorld::of(Runtime& runtime) {
   if (PhysicsWorld* w = runtime.findSystem<PhysicsWorld>()) return *w;
   PhysicsWorld& w = runtime.addSystem<PhysicsWorld>();
-  w.impl_->runtime_ = &runtime;
+  // Colliders made before the world existed join it now, in creation order.
+  w.impl_->adoptExisting(runtime);
   return w;
 }
 

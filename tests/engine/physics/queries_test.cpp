@@ -262,3 +262,27 @@ TEST_F(Queries, MeshRaysHitFrontFacesAndFollowARecook) {
 
 }  // namespace
 }  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+TEST(QueriesWithoutFixture, CollidersMadeBeforeTheWorldJoinIt) {
+  Runtime rt;
+  Object* o = rt.createObject("early");
+  o->transform().setPosition({0, 0, 5});
+  o->addComponent<BoxCollider>();
+  Object* off = rt.createObject("off");
+  off->addComponent<BoxCollider>()->setEnabled(false);
+  PhysicsWorld& world = PhysicsWorld::of(rt);
+  EXPECT_EQ(&PhysicsWorld::of(rt), &world);
+  EXPECT_EQ(world.colliderCount(), 1u);
+  auto hit = world.raycast(Vec3(0), {0, 0, 1});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->collider->object().name(), "early");
+  off->getComponent<BoxCollider>()->setEnabled(true);
+  EXPECT_EQ(world.colliderCount(), 2u);
+  EXPECT_EQ(&physics(), &world);
+}
+
+}  // namespace
+}  // namespace eng::test
