@@ -1,6 +1,7 @@
 #pragma once
 // What a collider kind hands the physics world: its Bullet shape in the collider's own frame. Only collider
 // implementations include this (it pulls in Bullet); gameplay code needs collider.hpp alone.
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <btBulletCollisionCommon.h>
 
 #include <memory>
