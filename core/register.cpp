@@ -1,12 +1,41 @@
 // Registers this folder's component and record types with the engine's type registry.
+#include "core/build_enemy_formation.hpp"
+#include "core/building_controller.hpp"
+#include "core/button_conditional_formating.hpp"
+#include "core/camera_controls.hpp"
+#include "core/cover_position.hpp"
+#include "core/crosshair.hpp"
+#include "core/enums/global_enums.hpp"
+#include "core/faction_controller.hpp"
+#include "core/fps_canvas_update_buttons.hpp"
+#include "core/fps_controller.hpp"
+#include "core/game_controller.hpp"
+#include "core/info_box.hpp"
+#include "core/info_controller.hpp"
+#include "core/level_menu_button.hpp"
 #include "core/level_setup.hpp"
 #include "core/lobby_controller.hpp"
 #include "core/lobby_fade_press.hpp"
+#include "core/mode_manager.hpp"
+#include "core/money_manager.hpp"
+#include "core/pause_controller.hpp"
+#include "core/plane_path_trigger.hpp"
+#include "core/player_cover_points_manager.hpp"
+#include "core/pole_controller.hpp"
+#include "core/proposed_connection.hpp"
+#include "core/sandbox_controller.hpp"
+#include "core/scenes_controller.hpp"
 #include "core/settings.hpp"
+#include "core/strategy_marker.hpp"
 #include "core/terrain_optimizations.hpp"
+#include "core/trench_manager.hpp"
+#include "core/tutorial_controller.hpp"
 #include "core/update_post_processing.hpp"
+#include "core/voiceover_manager.hpp"
 #include "engine/anim/register.hpp"
+#include "engine/audio/register.hpp"
 #include "engine/content/binder.hpp"
+#include "engine/ui/register.hpp"
 
 namespace game {
 
@@ -20,6 +49,38 @@ void registerCoreTypes() {
   eng::registerType<UpdatePostProcessing>("UpdatePostProcessing");
   eng::registerType<LevelSetup>("LevelSetup");
   eng::registerType<TerrainOptimizations>("TerrainOptimizations");
+
+  // The hub, scene flow, pause and info boxes, and the classes the hub's fields name. Battle scenes are
+  // widgets and one-shot sounds too.
+  eng::registerUiTypes();
+  eng::registerAudioTypes();
+  GlobalEnums::registerNames();
+  eng::registerType<GameController>("GameController");
+  eng::registerType<ScenesController>("ScenesController");
+  eng::registerType<PauseController>("PauseController");
+  eng::registerType<InfoController>("InfoController");
+  eng::registerType<InfoBox>("InfoBox");
+  eng::registerType<ModeManager>("ModeManager");
+  eng::registerType<TutorialController>("TutorialController");
+  eng::registerType<LevelMenuButton>("LevelMenuButton");
+  eng::registerType<FactionController>("FactionController");
+  eng::registerType<BuildingController>("BuildingController");
+  eng::registerType<MoneyManager>("MoneyManager");
+  eng::registerType<CameraControls>("CameraControls");
+  eng::registerType<BuildEnemyFormation>("BuildEnemyFormation");
+  eng::registerType<ButtonConditionalFormating>("ButtonConditionalFormating");
+  eng::registerType<SandboxController>("SandboxController");
+  eng::registerType<TrenchManager>("TrenchManager");
+  eng::registerType<StrategyMarker>("StrategyMarker");
+  eng::registerType<CoverPosition>("CoverPosition");
+  eng::registerType<Crosshair>("Crosshair");
+  eng::registerType<PoleController>("PoleController");
+  eng::registerType<ProposedConnection>("ProposedConnection");
+  eng::registerType<FpsCanvasUpdateButtons>("FpsCanvasUpdateButtons");
+  eng::registerType<FpsController>("FpsController");
+  eng::registerType<PlayerCoverPointsManager>("PlayerCoverPointsManager");
+  eng::registerType<VoiceoverManager>("VoiceoverManager");
+  eng::registerType<PlanePathTrigger>("PlanePathTrigger");
 }
 
 }  // namespace game
