@@ -78,7 +78,11 @@ void RenderSystem::setQualityLevel(int level) { quality_.level = std::clamp(leve
 
 void RenderSystem::setShadowDistance(float metres) { quality_.shadowDistance = std::max(0.0f, metres); }
 
-SceneLook& RenderSystem::look() { return runtime().scenes().settings().get<SceneLook>(); }
+SceneLook& RenderSystem::look() {
+  // Scene settings reset with every load; the look is read again on first use after one.
+  if (!runtime().scenes().settings().find<SceneLook>()) readLook();
+  return runtime().scenes().settings().get<SceneLook>();
+}
 
 namespace {
 template <class T>
@@ -109,10 +113,7 @@ void RenderSystem::buildView(RenderView& v) {
   v.screen = screen_;
   v.quality = quality_;
   v.effect = effect_;
-  if (const SceneLook* look = runtime().scenes().settings().find<SceneLook>())
-    v.look = *look;
-  else
-    v.look = SceneLook{};
+  v.look = look();
   for (Camera* c : cameras_) {
     if (!c->isActiveAndEnabled() || c->isDestroying()) continue;
     RenderView::CameraView cv;
@@ -154,10 +155,12 @@ void RenderSystem::onPresent() {
   renderer().draw(view_);
 }
 
-void RenderSystem::onSceneLoaded(std::string_view) {
-  const SceneContent* scene = runtime().scenes().settings().find<SceneContent>();
-  SceneLook& target = look();
+void RenderSystem::onSceneLoaded(std::string_view) { readLook(); }
+
+void RenderSystem::readLook() {
+  SceneLook& target = runtime().scenes().settings().get<SceneLook>();
   target = SceneLook{};
+  const SceneContent* scene = runtime().scenes().settings().find<SceneContent>();
   if (!scene || !scene->render.is_object() || scene->render.empty()) return;
   Diagnostics diag(false);
   ReadContext ctx(diag);

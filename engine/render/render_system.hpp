@@ -2,7 +2,8 @@
 // The render-facing state of one runtime: the cameras, drawables and lights in creation order, the run's
 // screen, quality and post-processing settings, and the renderer the frame is presented to.
 //  - Late phase: particle clocks advance (game dt, or unscaled dt where an effect asks for it).
-//  - Scene loaded: the scene's look is read from the scene file's "render" section.
+//  - Scene loaded: the scene's look is read from the scene file's "render" section (also on first use, so a
+//    render system that joins after the load still finds it).
 //  - Present: the view is built and drawn.
 // Installed on first use by the first camera, drawable or light of a runtime.
 #include <memory>
@@ -73,6 +74,8 @@ class RenderSystem : public System {
   void onSceneLoaded(std::string_view name) override;
 
  private:
+  void readLook();
+
   ScreenState screen_;
   QualitySettings quality_;
   ScreenEffect effect_;

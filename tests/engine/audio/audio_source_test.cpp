@@ -133,15 +133,16 @@ TEST_F(AudioTest, DeviceReceivesListenerSourcesAndCommandsAtTheEndOfEachFrame) {
   EXPECT_NEAR(st->velocity.x, 60.0f, 1e-2f);
   EXPECT_EQ(device.sourcePosition(engine->id()), Vec3(1, 0, 0));
 
+  const std::uint32_t id = engine->id();
   destroy(tank);
   r.step(kDt);
   r.step(kDt);
   std::vector<AudioCommandKind> kinds;
   for (const AudioCommand& c : device.commands())
-    if (c.source == engine->id() || c.kind == AudioCommandKind::Release) kinds.push_back(c.kind);
+    if (c.source == id) kinds.push_back(c.kind);
   EXPECT_EQ(kinds, (std::vector<AudioCommandKind>{AudioCommandKind::Play, AudioCommandKind::PlayOneShot,
                                                   AudioCommandKind::Stop, AudioCommandKind::Release}));
-  EXPECT_FALSE(device.sourcePosition(kinds.empty() ? 0 : device.commands().back().source));
+  EXPECT_FALSE(device.sourcePosition(id));
 }
 
 TEST_F(AudioTest, ADisabledSourceDoesNotPlayAndDisablingStopsIt) {
