@@ -24,9 +24,8 @@ float UiCanvas::scale() const { return scaleFor(screenSize()); }
 Vec2 UiCanvas::screenSize() { return Input::get().screenSize(); }
 
 bool UiCanvas::isRoot() const {
-  for (Object* o = object().parent(); o; o = o->parent())
-    if (o->getComponent<UiCanvas>()) return false;
-  return true;
+  const Object* p = object().parent();
+  return !p || !p->getComponent<UiRect>();
 }
 
 UiRect* UiCanvas::rect() const { return getComponent<UiRect>(); }

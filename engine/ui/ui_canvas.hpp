@@ -29,7 +29,8 @@ class UiCanvas : public Component {
   float scale() const;
   // The screen this canvas covers, in pixels (the input service's screen size).
   static Vec2 screenSize();
-  // No canvas above it.
+  // The top of its tree of rectangles (its parent object has no UiRect); a canvas inside another
+  // canvas's tree is laid out and drawn as part of that one.
   bool isRoot() const;
   UiRect* rect() const;
 

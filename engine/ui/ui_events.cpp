@@ -27,56 +27,94 @@ Input& UiEvents::input() const { return input_ ? *input_ : Input::get(); }
 
 namespace {
 
+template <class T>
+void compact(std::vector<Ref<T>>& list) {
+  std::erase_if(list, [](const Ref<T>& r) { return !r || r->isDestroying(); });
+}
+
 struct Picker {
   Vec2 point;
   UiCanvas* canvas = nullptr;
   int counter = 0;
   std::vector<UiHit> hits;
 
-  void visit(Object& obj, const UiLayout* parent, std::optional<Rect> clip) {
+  // One pass over the object's components finds what picking needs of it.
+  void visit(Object& obj, const UiLayout* parent, std::optional<Rect> clip, bool blocks) {
     if (!obj.activeInHierarchy() || obj.isDestroying()) return;
-    const UiRect* r = obj.getComponent<UiRect>();
+    const UiRect* r = nullptr;
+    UiGraphic* graphic = nullptr;
+    bool mask = false;
+    for (size_t i = 0; i < obj.componentCount(); ++i) {
+      Component* c = obj.componentAt(i);
+      if (!r)
+        if (const auto* x = dynamic_cast<const UiRect*>(c)) {
+          r = x;
+          continue;
+        }
+      if (auto* g = dynamic_cast<UiGraphic*>(c)) {
+        if (!graphic && g->pointerTarget && g->isActiveAndEnabled()) graphic = g;
+      } else if (auto* grp = dynamic_cast<UiGroup*>(c)) {
+        if (grp->enabled()) blocks = (grp->ignoreParentGroups ? true : blocks) && grp->blocksPointer;
+      } else if (auto* m = dynamic_cast<UiRectMask*>(c)) {
+        mask = mask || m->enabled();
+      }
+    }
     UiLayout own;
     const UiLayout* layout = parent;
+    ++counter;
     if (r) {
       own = r->layoutUnder(parent);
       layout = &own;
-    }
-    ++counter;
-    if (r) {
       const Rect screen = own.screenRect();
-      for (UiRectMask* m : obj.getComponents<UiRectMask>())
-        if (m->enabled()) {
-          if (!clip) {
-            clip = screen;
-          } else {
-            const float x0 = std::max(clip->x, screen.x), y0 = std::max(clip->y, screen.y);
-            const float x1 = std::min(clip->xMax(), screen.xMax()), y1 = std::min(clip->yMax(), screen.yMax());
-            clip = Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
-          }
-          break;
-        }
-      if (screen.contains(point) && (!clip || clip->contains(point))) {
-        for (UiGraphic* g : obj.getComponents<UiGraphic>()) {
-          if (!g->pointerTarget || !g->isActiveAndEnabled()) continue;
-          if (!UiGroup::blocksPointerAt(obj)) break;
-          hits.push_back(UiHit{&obj, g, canvas, 0, counter});
-          break;
+      if (mask) {
+        if (!clip) {
+          clip = screen;
+        } else {
+          const float x0 = std::max(clip->x, screen.x), y0 = std::max(clip->y, screen.y);
+          const float x1 = std::min(clip->xMax(), screen.xMax()), y1 = std::min(clip->yMax(), screen.yMax());
+          clip = Rect(x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0));
         }
       }
+      if (clip && !clip->contains(point)) return;  // nothing under a mask that the point misses is hit
+      if (graphic && blocks && screen.contains(point)) hits.push_back(UiHit{&obj, graphic, canvas, 0, counter});
     }
     for (size_t i = 0; i < obj.childCount(); ++i)
-      if (Object* c = obj.child(i)) visit(*c, layout, clip);
+      if (Object* c = obj.child(i)) visit(*c, layout, clip, blocks);
   }
 };
 
+// The UI event system of a runtime hears of every component made; it keeps the ones it walks each frame.
+bool blocksAbove(const Object& canvasObject) {
+  const Object* p = canvasObject.parent();
+  return !p || UiGroup::blocksPointerAt(*p);
+}
+
 }  // namespace
 
+void UiEvents::onComponentCreated(Component& c) {
+  if (!scanned_) return;  // the first scan finds it
+  if (auto* canvas = dynamic_cast<UiCanvas*>(&c))
+    canvases_.emplace_back(canvas);
+  else if (auto* layout = dynamic_cast<UiHorizontalLayout*>(&c))
+    layouts_.emplace_back(layout);
+}
+
+void UiEvents::scanOnce() const {
+  if (scanned_) return;
+  scanned_ = true;
+  for (UiCanvas* c : runtime().findObjectsOfType<UiCanvas>(true)) canvases_.emplace_back(c);
+  for (UiHorizontalLayout* l : runtime().findObjectsOfType<UiHorizontalLayout>(true)) layouts_.emplace_back(l);
+}
+
 std::vector<UiHit> UiEvents::raycastUi(Vec2 point) const {
+  scanOnce();
+  compact(canvases_);
   std::vector<UiCanvas*> canvases;
-  for (UiCanvas* c : runtime().findObjectsOfType<UiCanvas>())
+  for (const Ref<UiCanvas>& ref : canvases_) {
+    UiCanvas* c = ref.get();
     if (c->isActiveAndEnabled() && c->renderMode == UiRenderMode::ScreenOverlay && c->isRoot() && c->rect())
       canvases.push_back(c);
+  }
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const UiCanvas* a, const UiCanvas* b) { return a->sortOrder < b->sortOrder; });
   Picker p;
@@ -84,7 +122,7 @@ std::vector<UiHit> UiEvents::raycastUi(Vec2 point) const {
   for (UiCanvas* c : canvases) {
     p.canvas = c;
     const size_t first = p.hits.size();
-    p.visit(c->object(), nullptr, std::nullopt);
+    p.visit(c->object(), nullptr, std::nullopt, blocksAbove(c->object()));
     for (size_t i = first; i < p.hits.size(); ++i) p.hits[i].sortOrder = c->sortOrder;
   }
   std::reverse(p.hits.begin(), p.hits.end());
@@ -121,9 +159,14 @@ void UiEvents::setSelected(Object* obj) {
 // --- Frame ----------------------------------------------------------------------------------------------
 
 void UiEvents::layoutPass() {
-  for (UiHorizontalLayout* l : runtime().findObjectsOfType<UiHorizontalLayout>())
-    if (l->isActiveAndEnabled()) l->rebuildNow();
-  for (UiRect* r : runtime().findObjectsOfType<UiRect>(true)) r->refreshSize();
+  scanOnce();
+  compact(layouts_);
+  for (const Ref<UiHorizontalLayout>& l : std::vector<Ref<UiHorizontalLayout>>(layouts_))
+    if (l && l->isActiveAndEnabled()) l->rebuildNow();
+  compact(canvases_);
+  for (const Ref<UiCanvas>& c : std::vector<Ref<UiCanvas>>(canvases_))
+    if (c && c->isRoot())
+      if (UiRect* r = c->rect()) r->checkTree(r->layoutUnder(nullptr));
 }
 
 void UiEvents::process() {

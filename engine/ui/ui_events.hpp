@@ -3,8 +3,10 @@
 //
 //   runtime.addSystem(std::make_unique<eng::UiEvents>(), eng::kUiEventsOrder);
 //
-// Each frame it lays out the horizontal layouts, tells rectangles whose size changed, and then feeds the
-// pointers to the widgets (see ui_handlers.hpp for the events and who hears them):
+// Add it before content is loaded (it keeps a list of canvases and layouts from the creation notices; any
+// made earlier are found by one scan). Each frame it lays out the horizontal layouts, tells rectangles
+// under the canvases whose size changed (the screen's size, a new parent), and then feeds the pointers to
+// the widgets (see ui_handlers.hpp for the events and who hears them):
 //  - each touch is a pointer of its own (pointerId = its finger id); the mouse (pointerId -1) is read only
 //    while no touch is present, because the first touch also drives mouse button 0 and reading both would
 //    deliver every tap twice;
@@ -31,8 +33,10 @@ namespace eng {
 
 class Input;
 class Object;
+class Component;
 class UiCanvas;
 class UiGraphic;
+class UiHorizontalLayout;
 
 struct UiHit {
   Object* object = nullptr;
@@ -69,6 +73,7 @@ class UiEvents : public System {
 
   void onInput() override { process(); }
   void onLate() override { layoutPass(); }
+  void onComponentCreated(Component& c) override;
   // One frame of dispatch (what onInput does).
   void process();
   // Brings every active horizontal layout up to date, then tells rectangles whose size changed.
@@ -83,6 +88,8 @@ class UiEvents : public System {
   };
 
   Input& input() const;
+  // Canvases and layouts of the runtime: those made before this system was added are found once.
+  void scanOnce() const;
   void step(PointerState& s, Vec2 position, Vec2 delta, bool pressedNow, bool releasedNow);
   void hover(PointerState& s, Object* target);
   void press(PointerState& s, Object* target);
@@ -92,6 +99,9 @@ class UiEvents : public System {
 
   Input* input_;
   float dragThreshold_ = 10;
+  mutable bool scanned_ = false;
+  mutable std::vector<Ref<UiCanvas>> canvases_;
+  mutable std::vector<Ref<UiHorizontalLayout>> layouts_;
   std::map<int, PointerState> pointers_;
   Ref<Object> selected_;
 };

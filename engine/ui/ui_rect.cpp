@@ -18,32 +18,41 @@ Rect UiLayout::screenRect() const {
 }
 
 void UiRect::setAnchorMin(Vec2 v) {
+  if (v == anchorMin_) return;
   anchorMin_ = v;
   changed();
 }
 void UiRect::setAnchorMax(Vec2 v) {
+  if (v == anchorMax_) return;
   anchorMax_ = v;
   changed();
 }
 void UiRect::setAnchors(Vec2 min, Vec2 max) {
+  if (min == anchorMin_ && max == anchorMax_) return;
   anchorMin_ = min;
   anchorMax_ = max;
   changed();
 }
 void UiRect::setPivot(Vec2 v) {
+  if (v == pivot_) return;
   pivot_ = v;
   changed();
 }
 void UiRect::setAnchoredPosition(Vec2 v) {
+  if (v == anchoredPosition_) return;
   anchoredPosition_ = v;
   changed();
 }
 void UiRect::setSizeDelta(Vec2 v) {
+  if (v == sizeDelta_) return;
   sizeDelta_ = v;
   changed();
 }
 
 void UiRect::place(Vec2 anchorMin, Vec2 anchorMax, Vec2 anchoredPosition, Vec2 sizeDelta) {
+  if (anchorMin == anchorMin_ && anchorMax == anchorMax_ && anchoredPosition == anchoredPosition_ &&
+      sizeDelta == sizeDelta_)
+    return;
   anchorMin_ = anchorMin;
   anchorMax_ = anchorMax;
   anchoredPosition_ = anchoredPosition;
@@ -55,8 +64,9 @@ void UiRect::setSize(int axis, float size) {
   if (axis != 0 && axis != 1) return;
   float parentSize = 0;
   if (const UiRect* p = parentRect()) parentSize = axis == 0 ? p->width() : p->height();
-  sizeDelta_[axis] = size - parentSize * (anchorMax_[axis] - anchorMin_[axis]);
-  changed();
+  Vec2 d = sizeDelta_;
+  d[axis] = size - parentSize * (anchorMax_[axis] - anchorMin_[axis]);
+  setSizeDelta(d);
 }
 
 UiRect* UiRect::parentRect() const {
@@ -67,24 +77,23 @@ UiRect* UiRect::parentRect() const {
 UiCanvas* UiRect::canvas() const { return object().getComponentInParent<UiCanvas>(true); }
 
 UiCanvas* UiRect::rootCanvas() const {
-  UiCanvas* found = nullptr;
-  for (Object* o = &object(); o; o = o->parent())
-    if (UiCanvas* c = o->getComponent<UiCanvas>()) found = c;
-  return found;
+  const UiRect* top = this;
+  while (const UiRect* p = top->parentRect()) top = p;
+  return top->getComponent<UiCanvas>();
 }
 
 UiLayout UiRect::layoutUnder(const UiLayout* parent) const {
   UiLayout out;
-  const UiCanvas* c = object().getComponent<UiCanvas>();
-  if (c && c->isRoot() && c->renderMode == UiRenderMode::ScreenOverlay) {
-    const Vec2 screen = UiCanvas::screenSize();
-    const float s = c->scale();
-    out.local = {0, 0, screen.x / s, screen.y / s};
-    out.scale = {s, s};
-    return out;
-  }
-  if (!parent || (c && c->isRoot())) {
-    out.local = {-pivot_.x * sizeDelta_.x, -pivot_.y * sizeDelta_.y, sizeDelta_.x, sizeDelta_.y};
+  if (!parent) {
+    const UiCanvas* c = object().getComponent<UiCanvas>();
+    if (c && c->renderMode == UiRenderMode::ScreenOverlay) {
+      const Vec2 screen = UiCanvas::screenSize();
+      const float s = c->scale();
+      out.local = {0, 0, screen.x / s, screen.y / s};
+      out.scale = {s, s};
+    } else {
+      out.local = {-pivot_.x * sizeDelta_.x, -pivot_.y * sizeDelta_.y, sizeDelta_.x, sizeDelta_.y};
+    }
     return out;
   }
   const Rect& p = parent->local;
@@ -100,13 +109,10 @@ UiLayout UiRect::layoutUnder(const UiLayout* parent) const {
 }
 
 UiLayout UiRect::layout() const {
-  const UiCanvas* c = object().getComponent<UiCanvas>();
-  if (c && c->isRoot()) return layoutUnder(nullptr);
-  if (const UiRect* p = parentRect()) {
-    const UiLayout pl = p->layout();
-    return layoutUnder(&pl);
-  }
-  return layoutUnder(nullptr);
+  const UiRect* p = parentRect();
+  if (!p) return layoutUnder(nullptr);
+  const UiLayout pl = p->layout();
+  return layoutUnder(&pl);
 }
 
 void UiRect::onCreate() {
@@ -115,10 +121,11 @@ void UiRect::onCreate() {
   sizeKnown_ = true;
 }
 
-void UiRect::refreshSize() {
+void UiRect::refreshSize() { checkSize(rect()); }
+
+void UiRect::checkSize(const Rect& local) {
   if (!isCreated()) return;
-  const Rect r = rect();
-  const Vec2 size{r.width, r.height};
+  const Vec2 size{local.width, local.height};
   if (sizeKnown_ && size == lastSize_) return;
   const bool tell = sizeKnown_;
   lastSize_ = size;
@@ -128,9 +135,19 @@ void UiRect::refreshSize() {
 
 void UiRect::changed() {
   if (!isCreated()) return;  // while content is applied: the sizes are first taken at creation
-  refreshSize();
-  for (UiRect* r : object().getComponentsInChildren<UiRect>(true))
-    if (r != this) r->refreshSize();
+  const UiLayout l = layout();
+  checkTree(l);
+}
+
+void UiRect::checkTree(const UiLayout& own) {
+  checkSize(own.local);
+  const Object& obj = object();
+  for (size_t i = 0; i < obj.childCount(); ++i)
+    if (Object* c = obj.child(i))
+      if (UiRect* r = c->getComponent<UiRect>()) {
+        const UiLayout l = r->layoutUnder(&own);
+        r->checkTree(l);
+      }
 }
 
 void UiRect::describe(Binder<UiRect>& b) {

@@ -59,23 +59,28 @@ class UiRect : public Component {
   // Pixels from the bottom-left of the screen (for rectangles under a screen-overlay canvas).
   Rect screenRect() const { return layout().screenRect(); }
   UiLayout layout() const;
-  // The layout given the parent rectangle's (null: this one is a root).
+  // The layout given the parent rectangle's (null: this one is the top of its tree: a screen-overlay
+  // canvas covers the screen, any other top rectangle is its own size about its pivot).
   UiLayout layoutUnder(const UiLayout* parent) const;
 
   UiRect* parentRect() const;
-  // The nearest canvas on this object or its parents, and the top-most one.
+  // The nearest canvas on this object or its parents, and the top-most one. A tree of rectangles ends
+  // where an object's parent has no UiRect.
   UiCanvas* canvas() const;
   UiCanvas* rootCanvas() const;
 
   void onCreate() override;
   // Compares the size with the last one seen and tells the handlers when it differs.
   void refreshSize();
+  // The same for this rectangle (laid out as `own`) and every rectangle below it.
+  void checkTree(const UiLayout& own);
 
   static void describe(Binder<UiRect>& b);
 
  private:
   // This rectangle and every one under it look at their sizes again.
   void changed();
+  void checkSize(const Rect& local);
 
   Vec2 anchorMin_{0.5f, 0.5f};
   Vec2 anchorMax_{0.5f, 0.5f};
