@@ -2,12 +2,55 @@
 #include "engine/content/binder.hpp"
 #include "frontend/ad_manager.hpp"
 #include "frontend/audio_manager.hpp"
+#include "frontend/auto_hide_if_overflow.hpp"
+#include "frontend/auto_translater.hpp"
+#include "frontend/canvas_group_lerp_alpha.hpp"
+#include "frontend/fonts_setup.hpp"
+#include "frontend/language.hpp"
+#include "frontend/localization_menu.hpp"
+#include "frontend/localization_scale_changer.hpp"
 #include "frontend/localization_text.hpp"
+#include "frontend/lumen_mobile_notifications.hpp"
+#include "frontend/main_menu_manager.hpp"
+#include "frontend/music_manager.hpp"
+#include "frontend/new_instance_audio_source.hpp"
+#include "frontend/offer_timer_ui.hpp"
+#include "frontend/random_sound.hpp"
+#include "frontend/scroll_rect_arrows.hpp"
+#include "frontend/scroll_snap.hpp"
+#include "frontend/ui_offset.hpp"
+#include "frontend/ui_overflow_observer.hpp"
 
 namespace game {
 void registerFrontendTypes() {
+  registerLanguageEnum();
+
+  // Localization
   eng::registerType<LocalizationText>("LocalizationText");
+  eng::registerType<FontsSetup>("FontsSetup");
+  eng::registerType<LocalizationScaleChanger>("LocalizationScaleChanger");
+  eng::registerType<UiOffset>("UiOffset");
+  eng::registerType<LocalizationMenu>("LocalizationMenu");
+  eng::registerType<MainMenuManager>("MainMenuManager");
+  eng::registerType<AutoTranslater>("AutoTranslater");
+
+  // Sound
   eng::registerType<AudioManager>("AudioManager");
+  eng::registerType<MusicManager>("MusicManager");
+  eng::registerType<NewInstanceAudioSource>("NewInstanceAudioSource");
+  eng::registerType<RandomSound>("RandomSound");
+
+  // Adverts and reminders
   eng::registerType<AdManager>("AdManager");
+  eng::registerType<LumenMobileNotificationsAndroid>("LumenMobileNotificationsAndroid");
+  eng::registerType<LumenMobileNotificationsIos>("LumenMobileNotificationsIos");
+
+  // Widgets
+  eng::registerType<AutoHideIfOverflow>("AutoHideIfOverflow");
+  eng::registerType<UIOverflowObserver>("UIOverflowObserver");
+  eng::registerType<CanvasGroupLerpAlpha>("CanvasGroupLerpAlpha");
+  eng::registerType<OfferTimerUI>("OfferTimerUI");
+  eng::registerType<ScrollRectArrows>("ScrollRectArrows");
+  eng::registerType<ScrollSnap>("ScrollSnap");
 }
 }  // namespace game
