@@ -31,8 +31,10 @@ struct NavAgentCore {
   NavPathStatus pathStatus = NavPathStatus::Invalid;
   float distanceLeft = 0;
 
-  bool queued = false;        // a path request waits in the system's queue
-  Vec3 searchStart{0, 0, 0};  // where the agent stood when its running search began
+  bool queued = false;         // a path request waits in the system's queue
+  Vec3 searchStart{0, 0, 0};   // where the agent stood when its running search began,
+  Vec3 searchTarget{0, 0, 0};  // and where it was searching to
+  dtPolyRef searchTargetRef = 0;
 
   bool stopped = false;
   bool warned = false;

@@ -395,12 +395,16 @@ bool attachAt(NavSystem::Impl& m, float attachDistance, NavAgent& a, detail::Nav
   return true;
 }
 
-void requestPath(NavSystem::Impl& m, NavAgent& a, detail::NavAgentCore& c) {
+// Queues a path request. A request already waiting keeps its place (its ends are read when its search begins). A
+// search already running goes on when only the destination moved (a destination set every frame must not starve
+// it): its result is checked against the destination when it ends. `restart` begins the search again, for when
+// the agent itself was put somewhere else.
+void requestPath(NavSystem::Impl& m, NavAgent& a, detail::NavAgentCore& c, bool restart) {
   if (!c.queued) {
     m.requests.push_back(AgentEntry{&a, &c});
     c.queued = true;
-  } else if (m.requests.front().agent == &a) {
-    m.searchRunning = false;  // begin again from where the agent stands now, toward the new target
+  } else if (restart && m.requests.front().agent == &a) {
+    m.searchRunning = false;
   }
 }
 
@@ -432,7 +436,7 @@ void NavSystem::syncAgent(NavAgent& agent) {
     if (!attachAt(m, attachDistance, agent, c, at)) return;
     if (c.hasDestination) {
       if (resnapTarget(m, destinationDistance, c))
-        requestPath(m, agent, c);
+        requestPath(m, agent, c, true);
       else
         c.hasDestination = false;
     }
@@ -453,7 +457,7 @@ void NavSystem::syncAgent(NavAgent& agent) {
     c.corridor.trimInvalidPath(c.corridor.getFirstPoly(), &c.position.x, m.query, &m.filter);
     replan = true;
   }
-  if (replan || !c.hasPath) requestPath(m, agent, c);
+  if (replan || !c.hasPath) requestPath(m, agent, c, true);
 }
 
 bool NavSystem::agentSetDestination(NavAgent& agent, const Vec3& target) {
@@ -476,7 +480,12 @@ bool NavSystem::agentSetDestination(NavAgent& agent, const Vec3& target) {
   c.hasDestination = true;
   c.target = q;
   c.targetRef = ref;
-  requestPath(m, agent, c);
+  if (c.hasPath && !c.queued && c.pathStatus == NavPathStatus::Complete && ref == c.corridor.getLastPoly()) {
+    // Still on the path's last polygon: move the path's end instead of searching again.
+    c.corridor.moveTargetPosition(&q.x, m.query, &m.filter);
+    return true;
+  }
+  requestPath(m, agent, c, false);
   return true;
 }
 
@@ -495,7 +504,7 @@ bool NavSystem::agentWarp(NavAgent& agent, const Vec3& position) {
   c.velocity = Vec3(0);
   clearPath(c);
   place(agent, c);
-  if (c.hasDestination) requestPath(m, agent, c);
+  if (c.hasDestination) requestPath(m, agent, c, true);
   return true;
 }
 
@@ -527,7 +536,8 @@ void servePaths(NavSystem::Impl& m, float destinationDistance, NavStats& stats) 
     ++served;
   };
   while (!m.requests.empty() && left > 0) {
-    detail::NavAgentCore& c = *m.requests.front().core;
+    const AgentEntry e = m.requests.front();
+    detail::NavAgentCore& c = *e.core;
     if (!m.searchRunning) {
       if (!m.built() || !c.attached || !c.hasDestination) {
         pop();
@@ -546,6 +556,8 @@ void servePaths(NavSystem::Impl& m, float destinationDistance, NavStats& stats) 
         continue;
       }
       c.searchStart = c.position;
+      c.searchTarget = c.target;
+      c.searchTargetRef = c.targetRef;
       m.searchRunning = true;
     }
     int done = 0;
@@ -562,11 +574,11 @@ void servePaths(NavSystem::Impl& m, float destinationDistance, NavStats& stats) 
     }
     const dtPolyRef last = path[static_cast<std::size_t>(n - 1)];
     c.truncated = (st & DT_BUFFER_TOO_SMALL) != 0;
-    const bool partial = (st & DT_PARTIAL_RESULT) || last != c.targetRef;
-    Vec3 end = c.target;
+    const bool partial = (st & DT_PARTIAL_RESULT) || last != c.searchTargetRef;
+    Vec3 end = c.searchTarget;
     if (partial) {
       float cp[3];
-      if (dtStatusSucceed(m.query->closestPointOnPoly(last, &c.target.x, cp, nullptr))) end = toVec(cp);
+      if (dtStatusSucceed(m.query->closestPointOnPoly(last, &c.searchTarget.x, cp, nullptr))) end = toVec(cp);
     }
     // The path starts where the search began; bring its start along to where the agent has walked since.
     c.corridor.reset(path[0], &c.searchStart.x);
@@ -578,6 +590,13 @@ void servePaths(NavSystem::Impl& m, float destinationDistance, NavStats& stats) 
     c.hasPath = true;
     c.pathStatus = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
     c.distanceLeft = math::distance(c.position, end);
+    if (c.targetRef != c.searchTargetRef || math::distance(c.target, c.searchTarget) > 1e-3f) {
+      // The destination moved while this search ran.
+      if (!partial && c.targetRef == last)
+        c.corridor.moveTargetPosition(&c.target.x, m.query, &m.filter);
+      else
+        requestPath(m, *e.agent, c, false);
+    }
   }
   stats.iterationsLastFrame = spent;
   stats.pathsServedLastFrame = served;
@@ -596,7 +615,7 @@ void moveAgent(NavSystem::Impl& m, float attachDistance, NavAgent& a, detail::Na
     } else {
       const bool had = c.hasDestination;
       if (!attachAt(m, attachDistance, a, c, p)) return;
-      if (had) requestPath(m, a, c);
+      if (had) requestPath(m, a, c, true);
     }
   }
   if (dt <= 0) return;
@@ -661,7 +680,7 @@ void moveAgent(NavSystem::Impl& m, float attachDistance, NavAgent& a, detail::Na
   }
   c.velocity = v;
   if (c.hasPath && c.truncated && !c.queued && c.corridor.getPathCount() < detail::NavAgentCore::kMaxPath / 2)
-    requestPath(m, a, c);
+    requestPath(m, a, c, false);
   if (c.hasPath) {
     c.distanceLeft = std::max(remaining - stepLen, 0.0f);
     if (endKnown && c.distanceLeft <= std::max(a.stoppingDistance, kArrived) && math::magnitude(v) < 1e-3f)

@@ -81,6 +81,24 @@ TEST(NavBudget, FiftyRequestsShareTheBudgetInRequestOrderAndALargerBudgetServesS
   EXPECT_LT(wide.framesWithWork, tight.framesWithWork);
 }
 
+TEST(NavBudget, ADestinationSetEveryFrameDoesNotStarveTheQueue) {
+  Field f(2);
+  f.nav().setPathBudget(20);  // a path across the posts takes several frames of this
+  NavAgent* restless = f.list[0];
+  NavAgent* patient = f.list[1];
+  ASSERT_TRUE(restless->setDestination({61, 0, 61}));
+  ASSERT_TRUE(patient->setDestination({61, 0, 3}));
+  int patientServed = -1;
+  for (int frame = 1; frame <= 120 && patientServed < 0; ++frame) {
+    f.rt.step(kDt);
+    ASSERT_TRUE(restless->setDestination({61, 0, 61 - 0.02f * static_cast<float>(frame)}));
+    if (!patient->planning()) patientServed = frame;
+  }
+  EXPECT_GT(patientServed, 1);
+  EXPECT_TRUE(restless->hasPath());
+  EXPECT_EQ(patient->pathStatus(), NavPathStatus::Complete);
+}
+
 TEST(NavBudget, BudgetIsAtLeastOneIteration) {
   Field f(0);
   f.nav().setPathBudget(0);
