@@ -8,7 +8,9 @@
 #include "engine/app/sim_run.hpp"
 #include "engine/audio/register.hpp"
 #include "engine/content/content.hpp"
+#include "engine/nav/register.hpp"
 #include "engine/render/register.hpp"
+#include "engine/ui/register.hpp"
 
 namespace game {
 void registerCoreTypes();
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
   eng::registerRenderTypes();
   eng::registerAnimationTypes();
   eng::registerAudioTypes();
+  eng::registerNavTypes();
+  eng::registerUiTypes();
   game::registerCoreTypes();
   game::registerUnitsTypes();
   game::registerBattlefieldTypes();
