@@ -47,7 +47,7 @@ void WorldImpl::addPair(ColliderState& a, ColliderState& b) {
   b.partners.push_back(&a);
 }
 
-void WorldImpl::dropPair(std::map<PairKey, TriggerPair>::iterator it, bool send) {
+void WorldImpl::dropPair(PairMap::iterator it, bool send) {
   const TriggerPair p = it->second;
   pairs.erase(it);
   std::erase(p.a->partners, p.b);
@@ -87,9 +87,11 @@ void WorldImpl::diffTriggers() {
   sync();
   queryBroadphase.calculateOverlappingPairs(&queryDispatcher);
   btOverlappingPairCache* cache = queryBroadphase.getOverlappingPairCache();
-  std::vector<std::pair<PairKey, std::pair<ColliderState*, ColliderState*>>> inside;
-  // A pair keeps the result of its last test while neither side's query object changed since.
+  // Each broadphase pair carries the diff that last tested it and the result. A pair found inside by the
+  // previous diff is in the books (any change to the rule's inputs replaces the broadphase pair), so only
+  // changes need the books; and a test is reused while neither side's query object changed since.
   const uint32_t serial = ++diffSerial;
+  std::vector<PairKey> fresh, gone, still;
   const int n = cache->getNumOverlappingPairs();
   btBroadphasePairArray& array = cache->getOverlappingPairArray();
   for (int i = 0; i < n; ++i) {
@@ -98,36 +100,38 @@ void WorldImpl::diffTriggers() {
     auto* ob = static_cast<btCollisionObject*>(bp.m_pProxy1->m_clientObject);
     auto* a = static_cast<ColliderState*>(oa->getUserPointer());
     auto* b = static_cast<ColliderState*>(ob->getUserPointer());
-    if (!qualifies(*a, *b) || !eligible(*a) || !eligible(*b)) continue;
-    const uint32_t tested = static_cast<uint32_t>(bp.m_internalTmpValue) >> 1;
+    const uint32_t stored = static_cast<uint32_t>(bp.m_internalTmpValue);
+    const uint32_t tested = stored >> 1;
+    const bool wasInside = tested + 1 == serial && (stored & 1u);
+    if (!wasInside && (!qualifies(*a, *b) || !eligible(*a) || !eligible(*b))) continue;
     bool hit;
     if (tested > 0 && tested >= a->changedAt && tested >= b->changedAt) {
-      hit = (bp.m_internalTmpValue & 1) != 0;
+      hit = (stored & 1u) != 0;
     } else {
       PairTest test;
       query.contactPairTest(oa, ob, test);
       hit = test.hit;
     }
     bp.m_internalTmpValue = static_cast<int>((serial << 1) | (hit ? 1u : 0u));
-    if (hit) inside.push_back({keyOf(*a, *b), {a, b}});
-  }
-  std::sort(inside.begin(), inside.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
-
-  // Exits first, in key order.
-  std::vector<PairKey> gone;
-  {
-    auto cur = inside.begin();
-    for (const auto& [key, pair] : pairs) {
-      while (cur != inside.end() && cur->first < key) ++cur;
-      if (cur == inside.end() || cur->first != key) gone.push_back(key);
+    if (wasInside) {
+      (hit ? still : gone).push_back(keyOf(*a, *b));
+    } else if (hit) {
+      addPair(*a, *b);
+      fresh.push_back(keyOf(*a, *b));
     }
   }
-  std::vector<PairKey> fresh;
-  for (const auto& [key, cs] : inside) {
-    if (pairs.count(key)) continue;
-    addPair(*cs.first, *cs.second);
-    fresh.push_back(key);
+  if (still.size() + gone.size() + fresh.size() != pairs.size()) {
+    // Some pair lost its broadphase pair (the boxes parted within one step): it is gone too.
+    std::sort(still.begin(), still.end());
+    std::sort(fresh.begin(), fresh.end());
+    for (const auto& [key, pair] : pairs)
+      if (!std::binary_search(still.begin(), still.end(), key) && !std::binary_search(fresh.begin(), fresh.end(), key))
+        gone.push_back(key);
   }
+  // Exits first, then entries, each in creation order of the colliders.
+  std::sort(gone.begin(), gone.end());
+  gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+  std::sort(fresh.begin(), fresh.end());
   for (const PairKey& k : gone)
     if (auto it = pairs.find(k); it != pairs.end()) dropPair(it, true);
   // Entries: a handler may have ended a pair before its turn, which then never reports.

@@ -9,9 +9,11 @@
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -96,6 +98,7 @@ struct BodyState {
   int group = 0, mask = 0;      // broadphase filter it was added with
   uint32_t seenVersion = 0;
   Vec3 com{0, 0, 0};  // centre of mass in the object's frame (unscaled)
+  bool parked = false;  // kinematic with nothing solid: kept out of the dynamics world
   bool hasMovePosition = false;
   bool hasMoveRotation = false;
   Vec3 movePosition{0, 0, 0};
@@ -109,11 +112,15 @@ struct BodyState {
 
 // A trigger pair, keyed by the creation orders of its colliders (lower first).
 using PairKey = std::pair<uint64_t, uint64_t>;
+struct PairKeyHash {
+  size_t operator()(const PairKey& k) const noexcept { return std::hash<uint64_t>()(k.first * 0x9E3779B97F4A7C15ull ^ k.second); }
+};
 struct TriggerPair {
   ColliderState* a = nullptr;  // lower order
   ColliderState* b = nullptr;
   bool delivered = false;      // its entry went out
 };
+using PairMap = std::unordered_map<PairKey, TriggerPair, PairKeyHash>;
 
 // A side of a contact in the dynamics world: a body or a static collider or a controller.
 struct ContactSide {
@@ -165,11 +172,13 @@ struct WorldImpl {
   // Set by every change a sync must carry over; with no transform moved either, a sync has nothing to do.
   bool changed = true;
   uint64_t seenTransformChanges = ~uint64_t(0);
+  std::array<LayerMask, 32> matrix;  // the runtime's collision matrix as of matrixVersion
+  void refreshMatrix();
   uint32_t diffSerial = 0;  // trigger diffs so far
   Vec3 gravity{0, -9.81f, 0};
   bool queriesHitTriggers = true;
 
-  std::map<PairKey, TriggerPair> pairs;
+  PairMap pairs;  // event order comes from sorting keys, never from this map
   std::set<std::pair<uint64_t, uint64_t>> touching;  // contact sides in touch, by order
   struct ContactEvent {
     Contact contact;
@@ -224,7 +233,7 @@ struct WorldImpl {
   bool eligible(const ColliderState& c) const;
   void diffTriggers();
   void addPair(ColliderState& a, ColliderState& b);
-  void dropPair(std::map<PairKey, TriggerPair>::iterator it, bool send);
+  void dropPair(PairMap::iterator it, bool send);
   void exitAll(ColliderState& c, bool send = true);
   void sendTrigger(ColliderState& self, ColliderState& other, bool enter);
   void sendContacts();

@@ -55,6 +55,7 @@ btTransform BodyState::frameFromObject() const {
 }
 
 WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o) {
+  matrix.fill(kAllLayers);
   dynamics.setGravity(toBt(gravity));
   dynamics.setForceUpdateAllAabbs(false);
   query.setForceUpdateAllAabbs(false);
@@ -88,15 +89,15 @@ const LayerRegistry* WorldImpl::layers() const {
   return r ? &r->layers() : nullptr;
 }
 
-bool WorldImpl::layersCollide(int a, int b) const {
+void WorldImpl::refreshMatrix() {
   const LayerRegistry* l = layers();
-  return !l || l->collides(a, b);
+  for (int i = 0; i < 32; ++i) matrix[i] = l ? l->collisionMask(i) : kAllLayers;
+  matrixVersion = l ? l->matrixVersion() : 0;
 }
 
-LayerMask WorldImpl::collisionMask(int layer) const {
-  const LayerRegistry* l = layers();
-  return l ? l->collisionMask(layer) : kAllLayers;
-}
+bool WorldImpl::layersCollide(int a, int b) const { return (matrix[a & 31] >> (b & 31)) & 1u; }
+
+LayerMask WorldImpl::collisionMask(int layer) const { return matrix[layer & 31]; }
 
 bool WorldImpl::qualifies(const ColliderState& a, const ColliderState& b) const {
   if (&a == &b || !a.live || !b.live || !a.hasShape || !b.hasShape) return false;
@@ -213,6 +214,7 @@ void WorldImpl::forget(BodyState& b) {
 
 void WorldImpl::adoptExisting(Runtime& r) {
   runtime_ = &r;
+  refreshMatrix();
   for (Object* o : r.objects()) {
     if (!o) continue;
     for (size_t i = 0; i < o->componentCount(); ++i) {
@@ -279,7 +281,7 @@ void WorldImpl::recomputeAttachments() {
 
 void WorldImpl::sync() {
   if (const LayerRegistry* l = layers(); l && l->matrixVersion() != matrixVersion) {
-    matrixVersion = l->matrixVersion();
+    refreshMatrix();
     for (ColliderState* c : colliders)
       if (c && c->live) c->filterDirty = true;
     for (BodyState* b : bodies)
@@ -300,7 +302,8 @@ void WorldImpl::sync() {
   for (ColliderState* c : colliders)
     if (c && c->live) syncCollider(*c);
   for (BodyState* b : bodies)
-    if (b && b->live && (b->compoundDirty || b->transformsDirty || b->flagsDirty || !b->inWorld)) rebuildBody(*b);
+    if (b && b->live && (b->compoundDirty || b->transformsDirty || b->flagsDirty || (!b->inWorld && !b->parked)))
+      rebuildBody(*b);
   // Every compound and object now points at current shapes only.
   retiredShapes.clear();
   changed = false;
@@ -506,12 +509,24 @@ void WorldImpl::rebuildBody(BodyState& b) {
     mask |= static_cast<int>(collisionMask(c->layer));
   }
   const bool kinematic = rb.kinematic_;
+  b.flagsDirty = false;
+  // A kinematic body of triggers only (a living soldier's bone) has nothing to meet in the dynamics world.
+  const bool park = kinematic && b.children.empty();
+  if (park) {
+    if (b.inWorld) {
+      dynamics.removeRigidBody(&body);
+      b.inWorld = false;
+    }
+    b.parked = true;
+    return;
+  }
+  const bool wasParked = b.parked;
+  b.parked = false;
   const bool readd = !b.inWorld || kinematic != b.kinematicInWorld || group != b.group || mask != b.mask;
   if (readd && b.inWorld) {
     dynamics.removeRigidBody(&body);
     b.inWorld = false;
   }
-  b.flagsDirty = false;
 
   int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   btVector3 inertia(0, 0, 0);
@@ -535,7 +550,7 @@ void WorldImpl::rebuildBody(BodyState& b) {
 
   if (!b.inWorld) {
     const btTransform frame = b.frameFromObject();
-    if (readd && b.seenVersion == 0) {
+    if (readd && (b.seenVersion == 0 || wasParked)) {
       body.setWorldTransform(frame);
       body.setInterpolationWorldTransform(frame);
       b.seenVersion = rb.transform().version();
@@ -575,6 +590,14 @@ void WorldImpl::syncBodyPose(BodyState& b) {
 void WorldImpl::step(float dt) {
   sync();
   for (BodyState* b : bodies) {
+    if (b && b->live && b->parked && (b->hasMovePosition || b->hasMoveRotation)) {
+      Transform& t = b->rb->transform();
+      const Vec3 p = b->hasMovePosition ? b->movePosition : t.position();
+      const Quat q = b->hasMoveRotation ? b->moveRotation : t.rotation();
+      b->body->setLinearVelocity(toBt((p - t.position()) / dt));
+      t.setPose(p, q);
+      b->hasMovePosition = b->hasMoveRotation = false;
+    }
     if (!b || !b->live || !b->inWorld) continue;
     RigidBody& rb = *b->rb;
     btRigidBody& body = *b->body;
