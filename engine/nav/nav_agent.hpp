@@ -11,7 +11,8 @@
 // toward the next corner of its path at up to `speed`, changing velocity by at most `acceleration` per second,
 // braking so as to stop `stoppingDistance` short of the end; it turns its object toward its velocity at
 // `angularSpeed`. When the mesh under its path changes (an obstacle, a rebuild) it re-attaches and re-plans.
-// Moving the object from outside (its transform) re-attaches the agent where it was put, as warp does.
+// Moving the object from outside (its transform): within the attach distance the agent follows along the mesh
+// surface and keeps its path; farther it re-attaches where it was put and re-plans, as warp does.
 //
 // radius and height are for game rules: the mesh is built for the builder's agent size (NavBuildSettings).
 #include <memory>
