@@ -102,6 +102,19 @@ TEST_F(Bodies, KinematicBodiesFollowMovesOnTheStep) {
   rb->addForce({0, 100, 0}, ForceMode::VelocityChange);
   step(5);
   EXPECT_NEAR(tank->transform().position().y, 0, 1e-6f);
+
+  // So does one that holds triggers only (a living soldier's bone), and its triggers go with it.
+  Object* bone = make("bone", {0, 5, 0});
+  RigidBody* boneBody = kinematic(*bone);
+  bone->addComponent<SphereCollider>()->setTrigger(true);
+  step();
+  boneBody->movePosition({2, 5, 0});
+  step();
+  EXPECT_EQ(bone->transform().position(), Vec3(2, 5, 0));
+  EXPECT_NEAR(boneBody->velocity().x, 2 / kStep, 1e-3f);
+  auto hit = world.raycast({2, 10, 0}, {0, -1, 0});
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->body, boneBody);
 }
 
 TEST_F(Bodies, KinematicBodyPushesADynamicOne) {
