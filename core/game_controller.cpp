@@ -41,6 +41,18 @@ namespace {
 constexpr float kLateStartDelay = 0.35f;
 constexpr float kLoadingTextDelay = 2.5f;
 constexpr int kPathBudget = 100;
+
+// The first T on an object that is active in the scene as authored. While a scene is being committed the
+// objects after this one are not switched on yet, so the usual active-only search would miss them.
+template <class T>
+T* findInScene(const eng::Runtime& runtime) {
+  for (T* found : runtime.findObjectsOfType<T>(true)) {
+    bool active = true;
+    for (const eng::Object* o = &found->object(); o && active; o = o->parent()) active = o->activeSelf();
+    if (active) return found;
+  }
+  return nullptr;
+}
 }  // namespace
 
 game::ModeManager* GameController::ModeManager() const { return _ModeManager.get(); }
@@ -62,8 +74,8 @@ game::AudioManager* GameController::AudioManager() const { return _AudioManager.
 void GameController::onCreate() {
   _I = this;
   _GameEnded = false;
-  _AdManager = runtime().findObjectOfType<game::AdManager>();
-  _LevelSetup = runtime().findObjectOfType<game::LevelSetup>();
+  _AdManager = findInScene<game::AdManager>(runtime());
+  _LevelSetup = findInScene<game::LevelSetup>(runtime());
   SavedValues::_IsInRtsCamMode = true;
 }
 
