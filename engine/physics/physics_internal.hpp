@@ -206,6 +206,9 @@ struct WorldImpl {
   // --- sync (physics_world.cpp) ---
   void sync();
   void syncCollider(ColliderState& c);
+  // After a move of the object's subtree made right after a sync: brings the subtree's colliders up to date
+  // so that the next sync need not look at every collider.
+  void syncMoved(Object& object);
   void rebuildShape(ColliderState& c);
   void placeInQuery(ColliderState& c, bool refresh);
   void placeInDynamics(ColliderState& c, bool refresh);

@@ -39,6 +39,17 @@ bool poseEqual(const btTransform& a, const btTransform& b) {
   return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
 }
 
+// A child's place within its body, recomputed after the body moved, differs from before by rounding only;
+// that must not count as the child moving.
+bool poseClose(const btTransform& a, const btTransform& b) {
+  constexpr float kTol = 1e-5f;
+  const btVector3 d = a.getOrigin() - b.getOrigin();
+  if (d.length2() > kTol * kTol) return false;
+  for (int r = 0; r < 3; ++r)
+    if ((a.getBasis()[r] - b.getBasis()[r]).length2() > kTol * kTol) return false;
+  return true;
+}
+
 }  // namespace
 
 uint64_t ContactSide::order() const { return body ? body->order : collider ? collider->order : 0; }
@@ -309,6 +320,13 @@ void WorldImpl::sync() {
   changed = false;
 }
 
+void WorldImpl::syncMoved(Object& object) {
+  const bool wasSynced = !changed && !structureDirty && attachQueue.empty();
+  for (Collider* c : object.getComponentsInChildren<Collider>(false))
+    if (c->state_ && c->state_->live) syncCollider(*c->state_);
+  if (wasSynced && !changed) seenTransformChanges = Transform::changeCount();
+}
+
 void WorldImpl::syncCollider(ColliderState& c) {
   Collider& col = *c.collider;
   const uint32_t version = col.transform().version();
@@ -340,9 +358,10 @@ void WorldImpl::syncCollider(ColliderState& c) {
     c.relVersion = version;
     const btTransform objectPose = toBt(c.body->rb->transform().position(), c.body->rb->transform().rotation());
     const btTransform rel = objectPose.inverse() * toBt(c.pose.position, c.pose.rotation);
-    if (!poseEqual(rel, c.childTransform)) {
+    if (!poseClose(rel, c.childTransform)) {
       c.childTransform = rel;
       c.body->transformsDirty = true;
+      changed = true;
     }
   }
 }

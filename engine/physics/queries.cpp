@@ -39,6 +39,8 @@ struct HitSet {
     }
     if (!any || before(h, best)) best = h, any = true;
   }
+  // Hits farther than this cannot change the result.
+  float bound() const { return !all && any ? best.distance : std::numeric_limits<float>::infinity(); }
   void finish() {
     if (all)
       std::sort(out->begin(), out->end(), before);
@@ -109,6 +111,18 @@ void WorldImpl::rayHits(const Vec3& origin, const Vec3& direction, float maxDist
       auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
       ColliderState* c = stateOf(obj);
       if (!f->accepts(*c)) return true;
+      // Where the ray enters the collider's box: beyond the nearest hit so far, it cannot be nearer.
+      const float bound = hits->bound();
+      if (bound < std::numeric_limits<float>::infinity()) {
+        float enter = 0;
+        for (int i = 0; i < 3; ++i) {
+          const float inv = m_rayDirectionInverse[i];
+          float t0 = (proxy->m_aabbMin[i] - origin[i]) * inv, t1 = (proxy->m_aabbMax[i] - origin[i]) * inv;
+          if (t0 > t1) std::swap(t0, t1);
+          enter = std::max(enter, t0);
+        }
+        if (enter > bound) return true;
+      }
       const RayTestResult r = c->collider->exactRaycast(c->pose, origin, dir, len);
       if (r.exact) {
         if (r.hit) hits->add({c, r.distance, origin + dir * r.distance, r.normal});
