@@ -1,7 +1,8 @@
 #pragma once
 // The input service: one snapshot of keys, mouse, touches, typed text and named axes per frame.
 //
-//   eng::Input& input = runtime.addSystem(std::make_unique<eng::Input>(settings), eng::kInputOrder);
+//   auto settings = eng::InputSettings::fromProject(content.project().raw, &error);   // project.json
+//   eng::Input& input = runtime.addSystem(std::make_unique<eng::Input>(*settings), eng::kInputOrder);
 //   input.setBackend(&windowBackend);              // or input.scripted() in tests
 //   ...
 //   const eng::Input& in = eng::Input::get();      // in gameplay code

@@ -150,4 +150,10 @@ std::optional<InputSettings> InputSettings::fromJson(const Json& section, std::s
   return s;
 }
 
+std::optional<InputSettings> InputSettings::fromProject(const Json& project, std::string* error) {
+  if (project.is_object())
+    if (auto it = project.find("input"); it != project.end()) return fromJson(*it, error);
+  return InputSettings{};
+}
+
 }  // namespace eng

@@ -53,6 +53,8 @@ struct InputSettings {
   // The "input" section of project.json over the defaults. On any problem: nothing, and the reason
   // (naming the entry) in `error`.
   static std::optional<InputSettings> fromJson(const nlohmann::ordered_json& section, std::string* error = nullptr);
+  // The same from the whole project.json (its "input" section, or the defaults when it has none).
+  static std::optional<InputSettings> fromProject(const nlohmann::ordered_json& project, std::string* error = nullptr);
 };
 
 }  // namespace eng

@@ -279,6 +279,13 @@ TEST(InputSettingsTest, ProjectSectionReplacesAxesByNameAndRejectsMistakesWhole)
   std::string why;
   InputSettings::fromJson(nlohmann::ordered_json::parse(bad[0]), &why);
   EXPECT_EQ(why, "input.axes[0] (\"H\").positive: unknown key \"NoSuchKey\"");
+  // From the whole project file: its section, or the defaults without one.
+  auto project = InputSettings::fromProject(nlohmann::ordered_json::parse(R"({"tags": [], "input": {"multiTouch": false}})"));
+  ASSERT_TRUE(project);
+  EXPECT_FALSE(project->multiTouch);
+  auto none = InputSettings::fromProject(nlohmann::ordered_json::parse(R"({"tags": []})"));
+  ASSERT_TRUE(none);
+  EXPECT_EQ(none->axes.size(), 5u);
 }
 
 TEST(InputRuntimeTest, SampledInTheInputPhaseSoComponentsSeeTheFrameEdges) {
