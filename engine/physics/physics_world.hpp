@@ -1,6 +1,7 @@
 #pragma once
 // The physics world of one runtime: colliders, bodies and controllers mirrored into Bullet, queries, and
-// the trigger and contact events.
+// the trigger and contact events. Get it with PhysicsWorld::of(runtime) (or physics() for the current
+// runtime); made that way it also takes in the colliders and bodies that existed before it.
 //
 // Frame contract (see runtime.hpp). Each engine physics step, after the components' onPhysicsStep, the
 // world applies pending moves and drag, runs one stepSimulation(dt, 0) (dt = the runtime's fixed step,
@@ -15,7 +16,9 @@
 // belongs to a body or is a character controller, their layers collide, and they are not parts of the same
 // body. A collider that becomes live (created, enabled, activated) gets entries for what it already overlaps
 // at the first physics step after its components' start; one that stops being live (disabled, deactivated,
-// destroyed) sends exits for its pairs to both sides at once, before any onDisable of that change.
+// destroyed: at the end of that frame) sends exits for its pairs to both sides at once, before any onDisable
+// of that change. Any other end of a pair (moved apart, trigger flag, layer, body) is an exit at the next
+// physics step. Each pair's event goes to the side of its earlier-made collider first.
 //
 // Contacts: when two sides touch for the first time (a side is a body, or a static collider, or a
 // controller) and at least one is a non-kinematic body, each side gets onContact once; it repeats only after
