@@ -10,6 +10,7 @@
 #include "engine/io/data_folder.hpp"
 #include "engine/io/files.hpp"
 #include "engine/platform/adverts.hpp"
+#include "engine/platform/desktop.hpp"
 #include "engine/platform/device.hpp"
 #include "engine/platform/local_time.hpp"
 #include "engine/platform/locale.hpp"
@@ -69,6 +70,9 @@ TEST(PlatformServices, AnAppFillsTheSlotsWithDeterministicDefaults) {
   EXPECT_EQ(locale->systemLanguage(), std::nullopt);
   EXPECT_NE(dynamic_cast<DesktopAdvertService*>(advertService()), nullptr);
   EXPECT_NE(dynamic_cast<RecordingNotificationService*>(notificationService()), nullptr);
+
+  provideDesktopServices(app.services());
+  EXPECT_NE(dynamic_cast<DesktopLocaleProvider*>(localeProvider()), nullptr);
 }
 
 struct Heard : AdvertListener {
