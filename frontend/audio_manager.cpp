@@ -14,7 +14,7 @@ eng::Object* AudioManager::CreateSoundAt(const eng::Ref<eng::Object>& sound, con
 eng::Object* AudioManager::CreateSoundAtOrigin(const eng::Ref<eng::Object>& sound) {
   const eng::Object* source = sound.get();
   if (!source) return nullptr;
-  return eng::instantiate(*source, eng::Vec3(0, 0, 0), eng::Quat(1, 0, 0, 0));
+  return eng::instantiate(*source, eng::Vec3(0, 0, 0), eng::math::quatXYZW(0, 0, 0, 1));
 }
 
 void AudioManager::CreateDeleteSoldierSound() { CreateSoundAtOrigin(_DeleteSoldier); }
