@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -16,13 +18,18 @@ namespace {
 struct TempContent {
   std::filesystem::path root;
   TempContent() {
+    // One folder per test and process: ctest runs the tests of this file side by side.
     root = std::filesystem::temp_directory_path() /
-           ("ww_anim_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(root);
+           ("ww_anim_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+            std::to_string(::getpid()));
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
     std::filesystem::create_directories(root / "animators");
   }
-  ~TempContent() { std::filesystem::remove_all(root); }
+  ~TempContent() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
   void write(const std::string& rel, const std::string& text) const {
     std::ofstream(root / rel) << text;
   }

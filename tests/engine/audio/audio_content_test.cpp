@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -11,8 +13,9 @@ using namespace eng;
 
 TEST(AudioContent, WavFilesAreClipAssetsAndJoinTheContentCheck) {
   registerAudioTypes();
-  const auto root = std::filesystem::temp_directory_path() / "ww_audio_content_test";
-  std::filesystem::remove_all(root);
+  const auto root = std::filesystem::temp_directory_path() / ("ww_audio_content_" + std::to_string(::getpid()));
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
   std::filesystem::create_directories(root / "sounds");
   std::ofstream(root / "project.json") << "{}";
   const auto wav = wav::encodePcm16(std::vector<float>(4410, 0.0f), 1, 44100);
@@ -30,5 +33,5 @@ TEST(AudioContent, WavFilesAreClipAssetsAndJoinTheContentCheck) {
     EXPECT_EQ(content.diagnostics().lines().back().rfind("sounds/broken.wav: WAV: not a RIFF/WAVE file", 0), 0u)
         << content.diagnostics().lines().back();
   }
-  std::filesystem::remove_all(root);
+  std::filesystem::remove_all(root, ec);
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -16,9 +18,13 @@ using namespace eng;
 namespace {
 
 struct Folder {
-  std::filesystem::path root = std::filesystem::temp_directory_path() / "ww_render_content_test";
+  // One folder per test and process: ctest runs the tests of this file side by side.
+  std::filesystem::path root = std::filesystem::temp_directory_path() /
+                               ("ww_render_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                "_" + std::to_string(::getpid()));
   Folder() {
-    std::filesystem::remove_all(root);
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
     for (const char* d : {"textures", "materials", "sprites", "targets", "scenes"})
       std::filesystem::create_directories(root / d);
     put("project.json", "{}");
@@ -27,7 +33,10 @@ struct Folder {
     const auto png = *png::encode(t);
     std::ofstream(root / "textures/grass.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()), png.size());
   }
-  ~Folder() { std::filesystem::remove_all(root); }
+  ~Folder() {
+    std::error_code ec;
+    std::filesystem::remove_all(root, ec);
+  }
   void put(const std::string& rel, const std::string& text) const { std::ofstream(root / rel) << text; }
 };
 
