@@ -854,11 +854,17 @@ void CreationBatch::commit() {
   objects_.clear();
   for (const Ref<Object>& ref : roots)
     if (Object* o = ref.get()) m.commitTree(o, this);
+  // Every object of the batch counts as active (as authored) before the first callback runs, so a
+  // creation callback's scene search finds objects that come later in the same file.
+  std::vector<Ref<Object>> changed;
   for (const Ref<Object>& ref : roots)
     if (Object* o = ref.get()) {
       if (o->parent()) m.eachSystem([&](System& s) { s.onObjectParentChanged(*o); });
-      m.refreshFrom(o);
+      const Object* p = o->parent();
+      m.recompute(o, p ? p->activeInHierarchy() : true, true, changed);
     }
+  for (const Ref<Object>& ref : changed)
+    if (Object* x = ref.get()) m.syncObject(x);
 }
 
 Object* createObject(std::string name, Object* parent) {

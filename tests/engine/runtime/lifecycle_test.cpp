@@ -159,6 +159,23 @@ TEST_F(RuntimeTest, DeactivationDisablesTheSubtreeAndReactivationEnablesAgain) {
   EXPECT_THAT(log, ElementsAre("off:create", "off:enable"));
 }
 
+TEST_F(RuntimeTest, CreationCallbackFindsObjectsLaterInTheSameBatch) {
+  struct Later : Component {};
+  struct Seeker : Component {
+    bool found = false;
+    void onCreate() override { found = findObjectOfType<Later>() != nullptr; }
+  };
+  CreationBatch batch(rt);
+  auto* seeker = batch.createObject("first")->addComponent<Seeker>();
+  batch.createObject("second")->addComponent<Later>();
+  Object* off = batch.createObject("off");
+  off->addComponent<Later>();
+  off->setActive(false);
+  batch.commit();
+  EXPECT_TRUE(seeker->found);
+  EXPECT_FALSE(off->activeInHierarchy());
+}
+
 TEST_F(RuntimeTest, DisabledComponentIsCreatedButNeitherEnabledNorStarted) {
   CreationBatch batch(rt);
   Object* o = batch.createObject("o");
