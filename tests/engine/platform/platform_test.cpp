@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <map>
 #include <string>
@@ -174,7 +176,9 @@ TEST(PlatformNotifications, RecordingKeepsWhatIsScheduledUntilCancelled) {
 }
 
 TEST(PlatformDevice, TheIdIsMadeOncePerInstallAndKeptInTheDataFolder) {
-  const std::filesystem::path base = std::filesystem::temp_directory_path() / "ww_platform_device_test";
+  // Unique per run: other builds may run this test at the same time.
+  const std::filesystem::path base =
+      std::filesystem::temp_directory_path() / ("ww_platform_device_test_" + std::to_string(::getpid()));
   std::filesystem::remove_all(base);
   std::filesystem::create_directories(base / "one");
   std::filesystem::create_directories(base / "two");
