@@ -4,24 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/anim/register.hpp"
+#include "core/game_types.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/engine_types.hpp"
 #include "engine/app/sim_run.hpp"
-#include "engine/audio/register.hpp"
-#include "engine/content/content.hpp"
-#include "engine/nav/register.hpp"
-#include "engine/render/register.hpp"
-#include "engine/ui/register.hpp"
-
-namespace game {
-void registerCoreTypes();
-void registerUnitsTypes();
-void registerBattlefieldTypes();
-void registerControlTypes();
-void registerSandboxTypes();
-void registerTerrainTypes();
-void registerFrontendTypes();
-void registerCommunityTypes();
-}  // namespace game
 
 int main(int argc, char** argv) {
   eng::SimOptions defaults;
@@ -38,20 +24,10 @@ int main(int argc, char** argv) {
   }
 
   // Every engine module with content classes, then every game folder.
-  eng::registerContentTypes();
-  eng::registerRenderTypes();
-  eng::registerAnimationTypes();
-  eng::registerAudioTypes();
-  eng::registerNavTypes();
-  eng::registerUiTypes();
-  game::registerCoreTypes();
-  game::registerUnitsTypes();
-  game::registerBattlefieldTypes();
-  game::registerControlTypes();
-  game::registerSandboxTypes();
-  game::registerTerrainTypes();
-  game::registerFrontendTypes();
-  game::registerCommunityTypes();
+  eng::registerEngineTypes();
+  game::registerGameTypes();
 
-  return eng::runSim(*options, std::cout);
+  eng::SimHooks hooks;
+  hooks.configure = [](eng::AppConfig& config) { config.playServices = true; };
+  return eng::runSim(*options, std::cout, hooks);
 }

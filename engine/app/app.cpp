@@ -4,7 +4,11 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/app/engine_types.hpp"
 #include "engine/base/log.hpp"
+#include "engine/input/input_settings.hpp"
+#include "engine/physics/register.hpp"
+#include "engine/ui/register.hpp"
 #include "engine/base/random.hpp"
 
 namespace eng {
@@ -81,8 +85,9 @@ bool App::start() {
   previousPrefs_ = setPreferences(preferences_.get());
   prefsInstalled_ = true;
 
-  // Calls by method name (scheduled, bound in content) resolve even when scenes are built in code.
-  registerContentTypes();
+  // Every engine class content can name; calls by method name (scheduled, bound in content) resolve even
+  // when scenes are built in code.
+  registerEngineTypes();
 
   Random::shared().seed(config_.seed);
   seedUuids(static_cast<uint64_t>(static_cast<uint32_t>(config_.seed)));
@@ -101,6 +106,7 @@ bool App::start() {
     if (config_.maxDt) runtime_->setMaxDeltaTime(*config_.maxDt);
     content_->registerScenes();
   }
+  if (config_.playServices) installPlayServices();
 
   if (!config_.firstScene.empty()) {
     // Scene files are read when built, and a builder cannot fail; a file that is not JSON at all is
@@ -163,6 +169,20 @@ int Screen::width() {
 int Screen::height() {
   const App* app = App::current();
   return app ? app->screenHeight() : AppConfig{}.screenHeight;
+}
+
+void App::installPlayServices() {
+  InputSettings input;
+  if (content_) {
+    applyPhysicsSettings(*runtime_, content_->project());
+    std::string why;
+    if (auto fromProject = InputSettings::fromProject(content_->project().raw, &why))
+      input = *fromProject;
+    else
+      log::error("project.json input settings: " + why);
+  }
+  input.screenSize = Vec2(static_cast<float>(config_.screenWidth), static_cast<float>(config_.screenHeight));
+  addUiServices(*runtime_, input);
 }
 
 }  // namespace eng

@@ -47,6 +47,10 @@ struct AppConfig {
   ContentOptions contentOptions;
   // Loaded at start when not empty.
   std::string firstScene;
+  // Installs what a played scene needs beyond the runtime: the physics world with the project's settings,
+  // and the input service with the UI and collider pointer events (project.json's "input" section).
+  // Off for tests that add their own.
+  bool playServices = false;
 };
 
 class App {
@@ -99,6 +103,8 @@ class App {
   void setScreenSize(int width, int height);
 
  private:
+  void installPlayServices();
+
   AppConfig config_;
   App* previousApp_ = nullptr;
   // Declared first, destroyed last: services must outlive the runtime whose systems they may be.

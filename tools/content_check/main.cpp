@@ -5,20 +5,10 @@
 #include <iostream>
 #include <string>
 
-#include "engine/anim/register.hpp"
+#include "core/game_types.hpp"
+#include "engine/app/engine_types.hpp"
 #include "engine/content/content.hpp"
-#include "engine/render/register.hpp"
 
-namespace game {
-void registerCoreTypes();
-void registerUnitsTypes();
-void registerBattlefieldTypes();
-void registerControlTypes();
-void registerSandboxTypes();
-void registerTerrainTypes();
-void registerFrontendTypes();
-void registerCommunityTypes();
-}  // namespace game
 
 int main(int argc, char** argv) {
   if (argc != 2 || std::string(argv[1]) == "--help") {
@@ -33,17 +23,8 @@ int main(int argc, char** argv) {
   }
 
   // Every engine module with content classes, then every game folder.
-  eng::registerContentTypes();
-  eng::registerRenderTypes();
-  eng::registerAnimationTypes();
-  game::registerCoreTypes();
-  game::registerUnitsTypes();
-  game::registerBattlefieldTypes();
-  game::registerControlTypes();
-  game::registerSandboxTypes();
-  game::registerTerrainTypes();
-  game::registerFrontendTypes();
-  game::registerCommunityTypes();
+  eng::registerEngineTypes();
+  game::registerGameTypes();
 
   eng::Runtime runtime;
   eng::Content content(runtime, root, eng::ContentOptions{true, true});
