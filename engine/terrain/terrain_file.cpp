@@ -3,13 +3,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <limits>
-#include <sstream>
+#include <optional>
 #include <system_error>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/io/files.hpp"
 
 namespace eng {
 namespace {
@@ -436,12 +437,9 @@ std::string parseTerrainJson(std::string_view text, TerrainData& out) {
 }
 
 std::string loadTerrainFile(const std::filesystem::path& path, TerrainData& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return path.string() + ": cannot be read";
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return path.string() + ": read failed";
-  const std::string error = parseTerrainJson(text.str(), out);
+  const std::optional<std::string> text = io::readText(path);
+  if (!text) return path.string() + ": cannot be read";
+  const std::string error = parseTerrainJson(*text, out);
   return error.empty() ? error : path.string() + ": " + error;
 }
 
@@ -562,24 +560,11 @@ std::string terrainJsonText(const TerrainData& data) {
 }
 
 std::string saveTerrainFile(const std::filesystem::path& path, const TerrainData& data) {
-  std::error_code ec;
-  if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
-  if (ec) return path.string() + ": " + ec.message();
-  // Written aside and renamed, so a failed save leaves the old file whole.
-  std::filesystem::path tmp = path;
-  tmp += ".tmp";
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    if (!out) return tmp.string() + ": cannot be written";
-    out << terrainJsonText(data);
-    out.flush();
-    if (!out) return tmp.string() + ": write failed";
-  }
-  std::filesystem::rename(tmp, path, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    return path.string() + ": cannot be replaced";
-  }
+  if (path.has_parent_path() && !io::createFolder(path.parent_path()))
+    return path.parent_path().string() + ": the folder cannot be made";
+  std::string error;
+  if (!io::writeFileAtomic(path, terrainJsonText(data), &error))
+    return error.empty() ? path.string() + ": cannot be written" : error;
   return {};
 }
 
