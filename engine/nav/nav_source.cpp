@@ -4,6 +4,7 @@
 
 #include "engine/physics/collider.hpp"
 #include "engine/render/mesh_holder.hpp"
+#include "engine/terrain/terrain.hpp"
 #include "engine/terrain/terrain_data.hpp"
 
 namespace eng {
@@ -36,6 +37,8 @@ bool NavSource::collect(NavGeometry& out) const {
     out.addTerrain(*terrain_, transform().position());
   } else if (mesh_) {
     out.addMesh(*mesh_, transform().localToWorld());
+  } else if (const Terrain* terrain = getComponent<Terrain>()) {
+    out.addTerrain(terrain->terrainData(), terrain->position());
   } else {
     bool found = false;
     for (const GeometryProvider& p : providers())

@@ -4,10 +4,11 @@
 // Where the triangles come from, first match wins:
 //  1. geometry set on the source itself (setMesh, placed by the object's transform; setTerrain, placed at the
 //     object's position);
-//  2. the geometry providers, in the order they were added: a module with a shape component of its own (the
-//     terrain component, a mesh collider) adds one in its register function;
-//  3. the object's MeshCollider mesh, placed as the collider is (its centre, the object's world scale);
-//  4. the object's MeshHolder mesh, placed by the object's transform.
+//  2. the object's Terrain, placed at the object's position;
+//  3. the geometry providers, in the order they were added: a module with a shape component of its own adds
+//     one in its register function;
+//  4. the object's MeshCollider mesh, placed as the collider is (its centre, the object's world scale);
+//  5. the object's MeshHolder mesh, placed by the object's transform.
 // A source with no geometry adds nothing (and says so in the build's log line).
 #include <functional>
 #include <memory>
