@@ -6,6 +6,7 @@
 #include "engine/nav/register.hpp"
 #include "engine/physics/register.hpp"
 #include "engine/render/register.hpp"
+#include "engine/terrain/register.hpp"
 #include "engine/ui/register.hpp"
 
 namespace eng {
@@ -16,6 +17,7 @@ void registerEngineTypes() {
   registerAnimationTypes();
   registerAudioTypes();
   registerPhysicsTypes();
+  registerTerrainTypes();
   registerNavTypes();
   registerUiTypes();
 }
