@@ -4,6 +4,8 @@
 
 namespace game {
 
-void CoverPosition::describe(eng::Binder<CoverPosition>& b) { b.base<eng::Component>(); }
+void CoverPosition::describe(eng::Binder<CoverPosition>& b) {
+  b.base<eng::Component>().field("_Faction", &CoverPosition::_Faction).field("_Type", &CoverPosition::_Type);
+}
 
 }  // namespace game

@@ -1,6 +1,7 @@
 #pragma once
-// CoverPosition: a cover point of one side. Declared for the hub's cover lists; the cover-point work fills
-// it in.
+// CoverPosition: a cover point of one side. Declared for the hub's cover lists with the side and type the
+// sides read; the cover-point work fills it in.
+#include "core/enums/global_enums.hpp"
 #include "engine/runtime/object.hpp"
 
 namespace eng {
@@ -12,6 +13,9 @@ namespace game {
 
 class CoverPosition : public eng::Component {
  public:
+  GlobalEnums::Faction _Faction = GlobalEnums::Faction::Neutral;  // the side the point serves
+  GlobalEnums::TypeOfCoverPosition _Type = GlobalEnums::TypeOfCoverPosition::None;
+
   static void describe(eng::Binder<CoverPosition>& b);
 };
 

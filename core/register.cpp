@@ -1,10 +1,16 @@
 // Registers this folder's component and record types with the engine's type registry.
+#include "core/army.hpp"
+#include "core/army_icons.hpp"
+#include "core/battle_commands.hpp"
+#include "core/battle_commands_ally.hpp"
+#include "core/battle_commands_enemy.hpp"
 #include "core/build_enemy_formation.hpp"
 #include "core/building_controller.hpp"
 #include "core/button_conditional_formating.hpp"
 #include "core/camera_controls.hpp"
 #include "core/cover_position.hpp"
 #include "core/crosshair.hpp"
+#include "core/enemy_battle_comand.hpp"
 #include "core/enums/global_enums.hpp"
 #include "core/faction_controller.hpp"
 #include "core/fps_canvas_update_buttons.hpp"
@@ -23,13 +29,17 @@
 #include "core/player_cover_points_manager.hpp"
 #include "core/pole_controller.hpp"
 #include "core/proposed_connection.hpp"
+#include "core/ranks.hpp"
+#include "core/ranks_avatars_list.hpp"
 #include "core/sandbox_controller.hpp"
 #include "core/scenes_controller.hpp"
 #include "core/settings.hpp"
 #include "core/strategy_marker.hpp"
+#include "core/switch_to_plane_control_button.hpp"
 #include "core/terrain_optimizations.hpp"
 #include "core/trench_manager.hpp"
 #include "core/tutorial_controller.hpp"
+#include "core/unit_type_records.hpp"
 #include "core/update_post_processing.hpp"
 #include "core/voiceover_manager.hpp"
 #include "engine/anim/register.hpp"
@@ -81,6 +91,20 @@ void registerCoreTypes() {
   eng::registerType<PlayerCoverPointsManager>("PlayerCoverPointsManager");
   eng::registerType<VoiceoverManager>("VoiceoverManager");
   eng::registerType<PlanePathTrigger>("PlanePathTrigger");
+
+  // Sides, armies and battle commands. The unit-type records name unit templates, whose classes the units
+  // folder registers.
+  VoiceoverManager::registerNames();
+  eng::registerType<Ranks>("Ranks");
+  eng::registerType<Army>("Army");
+  eng::registerType<EnemyBattleComand>("EnemyBattleComand");
+  eng::registerType<UnitTypeRecords>("UnitTypeRecords");
+  eng::registerType<RanksAvatarsList>("RanksAvatarsList");
+  eng::registerType<ArmyIcons>("ArmyIcons");
+  eng::registerType<BattleCommands>("BattleCommands");
+  eng::registerType<BattleCommands_Ally>("BattleCommands_Ally");
+  eng::registerType<BattleCommands_Enemy>("BattleCommands_Enemy");
+  eng::registerType<SwitchToPlaneControlButton>("SwitchToPlaneControlButton");
 }
 
 }  // namespace game

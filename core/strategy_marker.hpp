@@ -1,5 +1,6 @@
 #pragma once
-// StrategyMarker: a unit marker of the strategy view. Declared for the hub; the sides work fills it in.
+// StrategyMarker: a marker object of the strategy view. It joins the hub's _StrategyMarkers when it starts,
+// for the battle start and the first-person start to switch the markers.
 #include "engine/runtime/object.hpp"
 
 namespace eng {
@@ -11,6 +12,8 @@ namespace game {
 
 class StrategyMarker : public eng::Component {
  public:
+  void onStart() override;
+
   static void describe(eng::Binder<StrategyMarker>& b);
 };
 

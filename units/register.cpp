@@ -1,4 +1,28 @@
 // Registers this folder's component and record types with the engine's type registry.
+#include "engine/content/binder.hpp"
+#include "units/artillery_unit.hpp"
+#include "units/auto_shoot_target.hpp"
+#include "units/soldier_ww1.hpp"
+#include "units/soldier_ww1_ai.hpp"
+#include "units/soldier_ww1_fps.hpp"
+#include "units/soldier_ww1_military_vehicle.hpp"
+#include "units/soldier_ww1_plane.hpp"
+#include "units/soldier_ww1_soldier.hpp"
+#include "units/soldier_ww1_tank.hpp"
+
 namespace game {
-void registerUnitsTypes() {}
+
+void registerUnitsTypes() {
+  // The unit class tree; abstract classes too, so that content can refer to units by their base.
+  eng::registerType<SoldierWW1>("SoldierWW1");
+  eng::registerType<SoldierWW1_AI>("SoldierWW1_AI");
+  eng::registerType<SoldierWW1_Soldier>("SoldierWW1_Soldier");
+  eng::registerType<SoldierWW1_MilitaryVehicle>("SoldierWW1_MilitaryVehicle");
+  eng::registerType<SoldierWW1_Plane>("SoldierWW1_Plane");
+  eng::registerType<SoldierWW1_Tank>("SoldierWW1_Tank");
+  eng::registerType<ArtilleryUnit>("ArtilleryUnit");
+  eng::registerType<SoldierWW1_FPS>("SoldierWW1_FPS");
+  eng::registerType<AutoShootTarget>("AutoShootTarget");
+}
+
 }  // namespace game

@@ -1,0 +1,78 @@
+#pragma once
+// SoldierWW1: the base of every fighting thing of a battle (infantry, crews, field guns, tanks, turrets,
+// planes) and of the player's body. It holds what every unit shares and how a unit joins and leaves its
+// side's live list; the damage, search and death steps belong to each kind.
+//
+// For now the tree carries only what the sides and their commands need: the kind flags, health and damage,
+// the unit type, the side and the registration. The base start runs LateStart at once, which the unit
+// kinds replace with their own starts.
+#include "core/enums/global_enums.hpp"
+#include "engine/content/asset.hpp"
+#include "engine/runtime/object.hpp"
+#include "engine/runtime/ref.hpp"
+
+namespace eng {
+template <class T>
+class Binder;
+}
+
+namespace game {
+
+class AutoShootTarget;
+class FactionController;
+class Ranks;
+
+class SoldierWW1 : public eng::Component {
+ public:
+  bool _IsAlive = true;
+  bool _IsFPS = false;                // the player's body; set at the body's start
+  bool _IsMilitaryEquipment = false;  // a machine: field gun, tank or plane
+  bool _IsPlane = false;
+  bool _IsDestroyedPlane = false;
+  bool _IsTank = false;  // tanks and field guns
+  bool _IsTankTurret = false;
+  bool _IsOfficer = false;
+  bool _IsSovietSoldier = false;
+  bool _UnitIsClickable = true;
+  bool _HaveOfficerBonus = false;
+  bool _HaveGeneralBonus = false;
+  int _Health = 50;
+  int _MaxHealth = 50;
+  int _Damage = 30;
+  eng::Asset<Ranks> _Rank;  // the unit type
+  float _MaxSpeed = 8;
+  GlobalEnums::Faction _Faction = GlobalEnums::Faction::Neutral;
+  eng::Ref<FactionController> _FactionController;  // taken from the side at late start
+  bool _Registered = false;                        // the unit is in its side's live list
+  eng::Ref<AutoShootTarget> _MyAutoShootTarget;    // aim-assist collider; own-side ones are switched off
+
+  // --- Virtual operations, in slot order ---------------------------------------------------------------
+  // Takes the side controller of _Faction (an Ally unit also switches its aim-assist target off), joins the
+  // side's live list and sets _Registered. A unit of neither side has no controller and stays unlisted.
+  virtual void LateStart();
+  virtual void TakeDamage(int pDamage, GlobalEnums::TypeOfDamage typeOfDamage) = 0;
+  virtual void FindNearestEnemy() = 0;
+  virtual void Die(GlobalEnums::TypeOfDamage typeOfDamage) = 0;
+
+  // Join or leave the side's live list once, guarded by _Registered.
+  void RegisterSoldier();
+  void UnregisterSoldier();
+
+  // --- Kinds ---------------------------------------------------------------------------------------------
+  // Side-wide commands treat field guns as tanks: both write their command straight into _ActualCommand.
+  bool countsAsTank() const { return _IsTank; }
+  bool isPlaneKind() const { return _IsPlane; }
+  bool isFirstPersonBody() const { return _IsFPS; }
+  bool isMachine() const { return _IsMilitaryEquipment; }
+  // An AI plane, or the player's body flying one.
+  bool fliesPlane() const;
+
+  void onStart() override;
+  // Leaving the field for good takes the unit off its side's list (not while a scene is being unloaded,
+  // when the lists go with it).
+  void onDestroy() override;
+
+  static void describe(eng::Binder<SoldierWW1>& b);
+};
+
+}  // namespace game

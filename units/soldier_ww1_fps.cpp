@@ -1,0 +1,19 @@
+#include "units/soldier_ww1_fps.hpp"
+
+#include "engine/content/binder.hpp"
+
+namespace game {
+
+void SoldierWW1_FPS::onStart() {
+  _IsFPS = true;
+  LateStart();
+}
+
+void SoldierWW1_FPS::describe(eng::Binder<SoldierWW1_FPS>& b) {
+  b.base<SoldierWW1>()
+      .field("_IsFpsPlane", &SoldierWW1_FPS::_IsFpsPlane)
+      .field("_IsFpsTank", &SoldierWW1_FPS::_IsFpsTank)
+      .field("_IsArtillery", &SoldierWW1_FPS::_IsArtillery);
+}
+
+}  // namespace game

@@ -1,0 +1,23 @@
+#pragma once
+// SoldierWW1_FPS: the body that carries the player's first-person controller. It belongs to the player's
+// side like any unit; the body kind flags come from its template.
+#include "units/soldier_ww1.hpp"
+
+namespace game {
+
+class SoldierWW1_FPS : public SoldierWW1 {
+ public:
+  bool _IsFpsPlane = false;
+  bool _IsFpsTank = false;
+  bool _IsArtillery = false;
+
+  void TakeDamage(int, GlobalEnums::TypeOfDamage) override {}
+  void FindNearestEnemy() override {}
+  void Die(GlobalEnums::TypeOfDamage) override {}
+
+  void onStart() override;
+
+  static void describe(eng::Binder<SoldierWW1_FPS>& b);
+};
+
+}  // namespace game

@@ -1,0 +1,31 @@
+#pragma once
+// SoldierWW1_Soldier: an infantry unit. Every command an infantry unit gets passes through SetCommand. Until
+// the infantry work fills the class in, SetCommand only keeps the commands it was given, in order, so the
+// callers can be checked, and the AI steps do nothing.
+#include <vector>
+
+#include "units/soldier_ww1_ai.hpp"
+
+namespace game {
+
+class SoldierWW1_Soldier : public SoldierWW1_AI {
+ public:
+  void TakeDamage(int, GlobalEnums::TypeOfDamage) override {}
+  void FindNearestEnemy() override {}
+  void Die(GlobalEnums::TypeOfDamage) override {}
+  void SetStartCommand() override {}
+  void UpdateBehavior() override {}
+  void UpdateShooting() override {}
+  void Shoot() override {}
+  virtual void SetCommand(GlobalEnums::Command command);
+
+  // Every command SetCommand was given so far, in order.
+  const std::vector<GlobalEnums::Command>& receivedCommands() const { return receivedCommands_; }
+
+  static void describe(eng::Binder<SoldierWW1_Soldier>& b);
+
+ private:
+  std::vector<GlobalEnums::Command> receivedCommands_;
+};
+
+}  // namespace game
