@@ -99,6 +99,8 @@ Vec3 closestOnTriangle(const Vec3& p, const Vec3& a, const Vec3& b, const Vec3& 
 
 float lengthSquared(const Vec3& v) { return glm::dot(v, v); }
 
+bool finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 }  // namespace
 
 TerrainCollider::TerrainCollider() : Collider(ShapeKind::Custom) {}
@@ -158,7 +160,7 @@ void TerrainCollider::onHeights(const HeightChange& change) {
   const int x0 = std::max(change.rect.x, 0), z0 = std::max(change.rect.y, 0);
   const int x1 = std::min(change.rect.x + change.rect.width, f->resolution);
   const int z1 = std::min(change.rect.y + change.rect.height, f->resolution);
-  for (int z = z0; z < z1; ++z)
+  for (int z = z0; z < z1 && x0 < x1; ++z)
     std::copy(h.values.begin() + static_cast<std::ptrdiff_t>(h.index(z, x0)),
               h.values.begin() + static_cast<std::ptrdiff_t>(h.index(z, x1)),
               f->heights.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(z) * f->resolution + x0));
@@ -176,7 +178,7 @@ ColliderPose TerrainCollider::computePose() const {
 
 float TerrainCollider::surfaceHeight(const Vec3& worldPosition) const {
   const ColliderPose p = computePose();
-  if (!field_ || !field_->usable()) return p.position.y;
+  if (!field_ || !field_->usable() || !finite(worldPosition)) return p.position.y;
   return p.position.y + field_->surface(worldPosition.x - p.position.x, worldPosition.z - p.position.z);
 }
 
@@ -207,7 +209,7 @@ Bounds TerrainCollider::computeBounds(const ColliderPose& pose) const {
 }
 
 Vec3 TerrainCollider::computeClosestPoint(const ColliderPose& pose, const Vec3& point) const {
-  if (!field_ || !field_->usable()) return pose.position;
+  if (!field_ || !field_->usable() || !finite(point)) return pose.position;
   const Field& f = *field_;
   const Vec3 p = point - pose.position;
   // The point straight above or below (on the edge when outside) bounds the search: only cells within that
@@ -243,7 +245,7 @@ RayTestResult TerrainCollider::exactRaycast(const ColliderPose& pose, const Vec3
   // test visits every cell to the ray's end, which makes long rays several times dearer.)
   RayTestResult r;
   r.exact = true;
-  if (!field_ || !field_->usable() || !(maxDistance >= 0)) return r;
+  if (!field_ || !field_->usable() || !(maxDistance >= 0) || !finite(origin) || !finite(dir)) return r;
   const Field& f = *field_;
   const float inf = std::numeric_limits<float>::infinity();
   const Vec3 o = origin - pose.position;
