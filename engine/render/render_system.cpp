@@ -45,6 +45,12 @@ void NullRenderer::draw(const RenderView& view) {
   lights_ = view.lights.size();
 }
 
+Rgba8Image NullRenderer::captureCamera(const Camera& camera, int width, int height) {
+  Color fill = camera.background;
+  fill.a = 1;
+  return Rgba8Image(width, height, fill);
+}
+
 RenderSystem::RenderSystem() = default;
 RenderSystem::~RenderSystem() = default;
 

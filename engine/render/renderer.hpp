@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/math/math.hpp"
+#include "engine/render/image.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/render/view_math.hpp"
 #include "engine/runtime/layers.hpp"
@@ -65,12 +66,18 @@ class Renderer {
  public:
   virtual ~Renderer() = default;
   virtual void draw(const RenderView& view) = 0;
+  // Draws what `camera` sees, at width x height (sizes below 1 become 1), off-screen and at once, and
+  // reads it back: rows bottom first. The camera's own viewport and target play no part. For the
+  // simulation's synchronous captures (a map's thumbnail).
+  virtual Rgba8Image captureCamera(const Camera& camera, int width, int height) = 0;
 };
 
-// Draws nothing; counts frames and keeps the sizes of the last view, for tests.
+// Draws nothing; counts frames and keeps the sizes of the last view, for tests. Its captures are the
+// camera's background colour all over, so headless runs get a picture of the asked size every time.
 class NullRenderer : public Renderer {
  public:
   void draw(const RenderView& view) override;
+  Rgba8Image captureCamera(const Camera& camera, int width, int height) override;
 
   int frames() const { return frames_; }
   std::size_t lastCameraCount() const { return cameras_; }
