@@ -1,6 +1,8 @@
 // Registers this folder's component and record types with the engine's type registry.
+#include "core/activate_object.hpp"
 #include "core/army.hpp"
 #include "core/army_icons.hpp"
+#include "core/array_modifier.hpp"
 #include "core/battle_commands.hpp"
 #include "core/battle_commands_ally.hpp"
 #include "core/battle_commands_enemy.hpp"
@@ -10,6 +12,7 @@
 #include "core/camera_controls.hpp"
 #include "core/cover_position.hpp"
 #include "core/crosshair.hpp"
+#include "core/destroy_object.hpp"
 #include "core/enemy_battle_comand.hpp"
 #include "core/enums/global_enums.hpp"
 #include "core/faction_controller.hpp"
@@ -24,6 +27,7 @@
 #include "core/lobby_fade_press.hpp"
 #include "core/mode_manager.hpp"
 #include "core/money_manager.hpp"
+#include "core/move_between_positions.hpp"
 #include "core/pause_controller.hpp"
 #include "core/plane_path_trigger.hpp"
 #include "core/player_cover_points_manager.hpp"
@@ -34,6 +38,8 @@
 #include "core/sandbox_controller.hpp"
 #include "core/scenes_controller.hpp"
 #include "core/settings.hpp"
+#include "core/simple_motions.hpp"
+#include "core/sprite_renderer_color_fade.hpp"
 #include "core/strategy_marker.hpp"
 #include "core/switch_to_plane_control_button.hpp"
 #include "core/terrain_optimizations.hpp"
@@ -105,6 +111,27 @@ void registerCoreTypes() {
   eng::registerType<BattleCommands_Ally>("BattleCommands_Ally");
   eng::registerType<BattleCommands_Enemy>("BattleCommands_Enemy");
   eng::registerType<SwitchToPlaneControlButton>("SwitchToPlaneControlButton");
+
+  // Small behaviours any scene's content puts on objects.
+  ArrayModifier::registerNames();
+  eng::registerType<ActivateObject>("ActivateObject");
+  eng::registerType<DeactivateObject>("DeactivateObject");
+  eng::registerType<ActivateObjectAfterTime>("ActivateObjectAfterTime");
+  eng::registerType<ActivateObjectRandomly>("ActivateObjectRandomly");
+  eng::registerType<ActivateOnstart>("ActivateOnstart");
+  eng::registerType<DeactivateOnAwake>("DeactivateOnAwake");
+  eng::registerType<Destroy>("Destroy");
+  eng::registerType<DestroyObject>("DestroyObject");
+  eng::registerType<DestroyOnIos>("DestroyOnIos");
+  eng::registerType<MoveBetweenPositions>("MoveBetweenPositions");
+  eng::registerType<PulsingScale>("PulsingScale");
+  eng::registerType<RandomRotation>("RandomRotation");
+  eng::registerType<RepositionByActiveObject>("RepositionByActiveObject");
+  eng::registerType<RotateObject>("RotateObject");
+  eng::registerType<RotateToCam>("RotateToCam");
+  eng::registerType<SlerpToOrigin>("SlerpToOrigin");
+  eng::registerType<SpriteRendererColorFade>("SpriteRendererColorFade");
+  eng::registerType<ArrayModifier>("ArrayModifier");
 }
 
 }  // namespace game
