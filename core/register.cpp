@@ -1,5 +1,6 @@
 // Registers this folder's component and record types with the engine's type registry.
 #include "core/activate_object.hpp"
+#include "core/animation_water.hpp"
 #include "core/army.hpp"
 #include "core/army_icons.hpp"
 #include "core/array_modifier.hpp"
@@ -7,10 +8,11 @@
 #include "core/battle_commands_ally.hpp"
 #include "core/battle_commands_enemy.hpp"
 #include "core/build_enemy_formation.hpp"
+#include "core/build_array.hpp"
+#include "core/build_slot.hpp"
 #include "core/building_controller.hpp"
 #include "core/button_conditional_formating.hpp"
 #include "core/camera_controls.hpp"
-#include "core/cover_position.hpp"
 #include "core/crosshair.hpp"
 #include "core/destroy_object.hpp"
 #include "core/enemy_battle_comand.hpp"
@@ -21,24 +23,32 @@
 #include "core/game_controller.hpp"
 #include "core/info_box.hpp"
 #include "core/info_controller.hpp"
+#include "core/level_configuration.hpp"
 #include "core/level_menu_button.hpp"
 #include "core/level_setup.hpp"
+#include "core/level_weather_manager.hpp"
 #include "core/lobby_controller.hpp"
 #include "core/lobby_fade_press.hpp"
+#include "core/long_click_button.hpp"
+#include "core/material_color_manager.hpp"
+#include "core/material_switcher.hpp"
 #include "core/mode_manager.hpp"
 #include "core/money_manager.hpp"
+#include "core/money_text_update.hpp"
 #include "core/move_between_positions.hpp"
 #include "core/pause_controller.hpp"
 #include "core/plane_path_trigger.hpp"
 #include "core/player_cover_points_manager.hpp"
 #include "core/pole_controller.hpp"
 #include "core/proposed_connection.hpp"
+#include "core/rain_template_activator.hpp"
 #include "core/ranks.hpp"
 #include "core/ranks_avatars_list.hpp"
 #include "core/sandbox_controller.hpp"
 #include "core/scenes_controller.hpp"
 #include "core/settings.hpp"
 #include "core/simple_motions.hpp"
+#include "core/snowy_map_material.hpp"
 #include "core/sprite_renderer_color_fade.hpp"
 #include "core/strategy_marker.hpp"
 #include "core/switch_to_plane_control_button.hpp"
@@ -48,6 +58,8 @@
 #include "core/unit_type_records.hpp"
 #include "core/update_post_processing.hpp"
 #include "core/voiceover_manager.hpp"
+#include "core/water_check.hpp"
+#include "core/water_tiling_from_scale.hpp"
 #include "engine/anim/register.hpp"
 #include "engine/audio/register.hpp"
 #include "engine/content/binder.hpp"
@@ -88,7 +100,6 @@ void registerCoreTypes() {
   eng::registerType<SandboxController>("SandboxController");
   eng::registerType<TrenchManager>("TrenchManager");
   eng::registerType<StrategyMarker>("StrategyMarker");
-  eng::registerType<CoverPosition>("CoverPosition");
   eng::registerType<Crosshair>("Crosshair");
   eng::registerType<PoleController>("PoleController");
   eng::registerType<ProposedConnection>("ProposedConnection");
@@ -111,6 +122,25 @@ void registerCoreTypes() {
   eng::registerType<BattleCommands_Ally>("BattleCommands_Ally");
   eng::registerType<BattleCommands_Enemy>("BattleCommands_Enemy");
   eng::registerType<SwitchToPlaneControlButton>("SwitchToPlaneControlButton");
+
+  // Level set-up, build phase and money.
+  LevelConfiguration::registerNames();
+  eng::registerType<LevelConfiguration>("LevelConfiguration");
+  eng::registerType<BuildSlot>("BuildSlot");
+  eng::registerType<LongClickButton>("LongClickButton");
+  eng::registerType<MoneyTextUpdate>("MoneyTextUpdate");
+  eng::registerType<BuildArray>("BuildArray");
+
+  // Weather, time of day and water.
+  MaterialColorManager::registerNames();
+  eng::registerType<LevelWeatherManager>("LevelWeatherManager");
+  eng::registerType<MaterialColorManager>("MaterialColorManager");
+  eng::registerType<RainTemplateActivator>("RainTemplateActivator");
+  eng::registerType<SnowyMapMaterial>("SnowyMapMaterial");
+  eng::registerType<MaterialSwitcher>("MaterialSwitcher");
+  eng::registerType<AnimationWater>("AnimationWater");
+  eng::registerType<WaterTilingFromScale>("WaterTilingFromScale");
+  eng::registerType<WaterCheck>("WaterCheck");
 
   // Small behaviours any scene's content puts on objects.
   ArrayModifier::registerNames();

@@ -4,6 +4,8 @@
 
 namespace game {
 
-void SandboxController::describe(eng::Binder<SandboxController>& b) { b.base<eng::Component>(); }
+void SandboxController::describe(eng::Binder<SandboxController>& b) {
+  b.base<eng::Component>().field("_DeactivateIfWaterPlacedOnMap", &SandboxController::_DeactivateIfWaterPlacedOnMap);
+}
 
 }  // namespace game
