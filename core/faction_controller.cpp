@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "battlefield/cover_position.hpp"
 #include "core/battle_commands.hpp"
 #include "core/battle_commands_ally.hpp"
-#include "core/cover_position.hpp"
 #include "core/game_controller.hpp"
 #include "engine/content/binder.hpp"
 #include "units/auto_shoot_target.hpp"

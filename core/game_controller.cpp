@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "battlefield/cover_position.hpp"
 #include "core/build_enemy_formation.hpp"
 #include "core/building_controller.hpp"
 #include "core/button_conditional_formating.hpp"
 #include "core/camera_controls.hpp"
-#include "core/cover_position.hpp"
 #include "core/crosshair.hpp"
 #include "core/faction_controller.hpp"
 #include "core/fps_canvas_update_buttons.hpp"
