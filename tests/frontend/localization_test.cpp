@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/info_box.hpp"
+#include "core/ranks.hpp"
 #include "core/saved_values.hpp"
 #include "engine/io/preferences.hpp"
 #include "engine/ui/register.hpp"
@@ -262,7 +263,7 @@ TEST_F(FrontendTest, ALanguageChoiceIsSavedAndBringsBackTheMainMenuWithItsTexts)
   EXPECT_EQ(titleText->text, "English");
 }
 
-TEST_F(FrontendTest, MainMenuManagerRetranslatesHelpRecordsOnEnableAndTwiceAfter) {
+TEST_F(FrontendTest, MainMenuManagerRetranslatesUnitAndHelpRecordsOnEnableAndTwiceAfter) {
   eng::Object* texts = runtime().createObject("Texts");
   LocalizationText* head = texts->addComponent<LocalizationText>();
   LocalizationText* body = texts->addComponent<LocalizationText>();
@@ -278,15 +279,26 @@ TEST_F(FrontendTest, MainMenuManagerRetranslatesHelpRecordsOnEnableAndTwiceAfter
   InfoBox untranslated;
   untranslated._Head = "kept";
 
+  LocalizationText* name = texts->addComponent<LocalizationText>();
+  name->_EnglishText = "Sniper";
+  name->_GermanText = "Scharfschütze";
+  Ranks sniper;
+  sniper._Name = "old";
+  sniper._Benefits = "kept";  // no benefits text: stays
+  sniper._LocalizedNameText = name;
+
   SV::_Language = 2;
   eng::Object* menu = runtime().createObject("Menu");
   menu->setActive(false);
   MainMenuManager* manager = menu->addComponent<MainMenuManager>();
+  manager->_Ranks = {eng::Asset<Ranks>(), eng::Asset<Ranks>(&sniper)};
   manager->_InfoBoxes = {eng::Asset<InfoBox>(&box), eng::Asset<InfoBox>(), eng::Asset<InfoBox>(&untranslated)};
   menu->setActive(true);
   EXPECT_EQ(box._Head, "Baumodus");
   EXPECT_EQ(box._Content, "Einheiten setzen");
   EXPECT_EQ(untranslated._Head, "kept");
+  EXPECT_EQ(sniper._Name, "Scharfschütze");
+  EXPECT_EQ(sniper._Benefits, "kept");
 
   SV::_Language = 0;
   runSeconds(0.12f);
