@@ -39,6 +39,19 @@ class BindingList {
   void add(Binding b) { calls.push_back(std::move(b)); }
 };
 
+namespace codec {
+// Reads a list of call entries, checking that each target has the method for its argument. An entry without
+// "arg" takes `valueKind` (ArgKind::None for a plain BindingList) and is marked in `passValue`; when the
+// target has no method of that kind but has a () one, the entry calls that instead, unmarked. Entries with
+// problems are reported and left out; a `j` that is not a list changes nothing.
+bool readBindings(const Json& j, ArgKind valueKind, std::vector<Binding>& out, std::vector<bool>& passValue,
+                  ReadContext& ctx);
+// One entry as content holds it; without `withArg` its "arg" is left out.
+Json writeBinding(const Binding& b, bool withArg, WriteContext& ctx);
+// The entry with its target, component and object argument mapped into the copy.
+Binding copyBinding(const Binding& b, const CopyContext& ctx);
+}  // namespace codec
+
 template <>
 struct Codec<BindingList> {
   static bool read(const Json& j, BindingList& out, ReadContext& ctx);

@@ -69,7 +69,6 @@ bool readValueBindings(const Json& j, ArgKind valueKind, std::vector<Binding>& o
                        ReadContext& ctx);
 Json writeValueBindings(const std::vector<const Binding*>& calls, const std::vector<bool>& passValue,
                         WriteContext& ctx);
-Binding copyBinding(const Binding& b, const CopyContext& ctx);
 int invokeBinding(const Binding& b, const Component& owner);
 }  // namespace ui
 
@@ -111,7 +110,7 @@ struct Codec<ValueBindingList<T>> {
   }
   static void copy(ValueBindingList<T>& dst, const ValueBindingList<T>& src, const CopyContext& ctx) {
     ValueBindingList<T> result;
-    for (const auto& c : src.calls) result.add(ui::copyBinding(c.binding, ctx), c.passValue);
+    for (const auto& c : src.calls) result.add(codec::copyBinding(c.binding, ctx), c.passValue);
     dst = std::move(result);
   }
 };
