@@ -24,6 +24,11 @@ void collect(const std::filesystem::path& root, const std::filesystem::path& fol
   for (const auto& p : found) out.push_back(p.lexically_relative(root).generic_string());
 }
 
+// An asset's name: its file name without the double suffix (".mat.json", ".sprite.json", ...).
+std::string assetName(std::string_view path) {
+  return std::filesystem::path(std::string(path)).stem().stem().string();
+}
+
 }  // namespace
 
 RenderAssets& RenderAssets::instance() {
@@ -139,7 +144,7 @@ std::shared_ptr<Material> RenderAssets::material(std::string_view path, Diagnost
   const int before = d.count();
   auto m = readMaterial(*j, ctx);
   if (!m || (d.strict() && d.count() > before)) return nullptr;
-  m->setName(std::filesystem::path(std::string(path)).stem().stem().string());
+  m->setName(assetName(path));
   materials_[k] = m;
   paths_[m.get()] = std::string(path);
   return m;
@@ -200,7 +205,7 @@ std::shared_ptr<Sprite> RenderAssets::sprite(std::string_view path, Diagnostics*
     const Rect r = rect.z < 0 ? Rect(0, 0, static_cast<float>(tex->width()), static_cast<float>(tex->height()))
                               : Rect(rect.x, rect.y, rect.z, rect.w);
     s = Sprite::create(tex, r, pivot, ppu);
-    s->name = std::filesystem::path(std::string(path)).stem().stem().string();
+    s->name = assetName(path);
   }
   sprites_[k] = s;
   paths_[s.get()] = std::string(path);
@@ -235,7 +240,7 @@ std::shared_ptr<RenderTarget> RenderAssets::target(std::string_view path, Diagno
   if (depth != 0 && depth != 16 && depth != 24) ctx.problem("depth must be 0, 16 or 24");
   if (d.strict() && d.count() > before) return nullptr;
   auto t = std::make_shared<RenderTarget>(width, height, depth);
-  t->setName(std::filesystem::path(std::string(path)).stem().stem().string());
+  t->setName(assetName(path));
   targets_[k] = t;
   paths_[t.get()] = std::string(path);
   return t;
@@ -299,57 +304,40 @@ Json writeAssetPath(const void* asset) {
 
 }  // namespace codec
 
-bool Codec<std::shared_ptr<Texture>>::read(const Json& j, std::shared_ptr<Texture>& out, ReadContext& ctx) {
+namespace {
+
+// A field naming an asset file, or null for none; a file that does not load fails the field.
+template <class T>
+bool readAssetField(const Json& j, std::shared_ptr<T>& out, ReadContext& ctx,
+                    std::shared_ptr<T> (RenderAssets::*load)(std::string_view, Diagnostics*)) {
   std::string path;
   if (!codec::readAssetPath(j, ctx, path)) return false;
   if (path.empty()) {
     out = nullptr;
     return true;
   }
-  auto t = RenderAssets::instance().texture(path, &ctx.diagnostics());
-  if (!t) return false;
-  out = std::move(t);
+  auto asset = (RenderAssets::instance().*load)(path, &ctx.diagnostics());
+  if (!asset) return false;
+  out = std::move(asset);
   return true;
+}
+
+}  // namespace
+
+bool Codec<std::shared_ptr<Texture>>::read(const Json& j, std::shared_ptr<Texture>& out, ReadContext& ctx) {
+  return readAssetField(j, out, ctx, &RenderAssets::texture);
 }
 
 bool Codec<std::shared_ptr<Material>>::read(const Json& j, std::shared_ptr<Material>& out, ReadContext& ctx) {
-  std::string path;
-  if (!codec::readAssetPath(j, ctx, path)) return false;
-  if (path.empty()) {
-    out = nullptr;
-    return true;
-  }
-  auto m = RenderAssets::instance().material(path, &ctx.diagnostics());
-  if (!m) return false;
-  out = std::move(m);
-  return true;
+  return readAssetField(j, out, ctx, &RenderAssets::material);
 }
 
 bool Codec<std::shared_ptr<Sprite>>::read(const Json& j, std::shared_ptr<Sprite>& out, ReadContext& ctx) {
-  std::string path;
-  if (!codec::readAssetPath(j, ctx, path)) return false;
-  if (path.empty()) {
-    out = nullptr;
-    return true;
-  }
-  auto s = RenderAssets::instance().sprite(path, &ctx.diagnostics());
-  if (!s) return false;
-  out = std::move(s);
-  return true;
+  return readAssetField(j, out, ctx, &RenderAssets::sprite);
 }
 
-bool Codec<std::shared_ptr<RenderTarget>>::read(const Json& j, std::shared_ptr<RenderTarget>& out,
-                                                ReadContext& ctx) {
-  std::string path;
-  if (!codec::readAssetPath(j, ctx, path)) return false;
-  if (path.empty()) {
-    out = nullptr;
-    return true;
-  }
-  auto t = RenderAssets::instance().target(path, &ctx.diagnostics());
-  if (!t) return false;
-  out = std::move(t);
-  return true;
+bool Codec<std::shared_ptr<RenderTarget>>::read(const Json& j, std::shared_ptr<RenderTarget>& out, ReadContext& ctx) {
+  return readAssetField(j, out, ctx, &RenderAssets::target);
 }
 
 }  // namespace eng
