@@ -284,6 +284,32 @@ std::vector<Collider*> colliders(const std::vector<detail::ColliderState*>& stat
   return out;
 }
 
+// Probe shapes for casts and overlaps: Bullet needs some thickness, so a zero size still probes a sliver.
+constexpr float kMinProbe = 1e-4f;
+btSphereShape probeSphere(float radius) { return btSphereShape(std::max(radius, kMinProbe)); }
+btBoxShape probeBox(const Vec3& halfExtents) {
+  return btBoxShape(toBt(glm::max(glm::abs(halfExtents), Vec3(kMinProbe))));
+}
+btCapsuleShape probeCapsule(const Vec3& point1, const Vec3& point2, float radius) {
+  return btCapsuleShape(std::max(radius, kMinProbe), glm::length(point2 - point1));
+}
+
+std::vector<QueryHit> cast(detail::WorldImpl& w, const btConvexShape& shape, const btTransform& start,
+                           const Vec3& direction, float maxDistance, LayerMask mask, QueryTriggers triggers,
+                           bool all) {
+  std::vector<QueryHit> hits;
+  w.sweepHits(shape, start, direction, maxDistance, w.filter(mask, triggers), all, hits);
+  return hits;
+}
+
+std::vector<detail::ColliderState*> overlapping(detail::WorldImpl& w, const btCollisionShape& shape,
+                                                const btTransform& pose, LayerMask mask, QueryTriggers triggers,
+                                                bool firstOnly) {
+  std::vector<detail::ColliderState*> out;
+  w.overlaps(shape, pose, w.filter(mask, triggers), out, firstOnly);
+  return out;
+}
+
 }  // namespace
 
 std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
@@ -307,87 +333,65 @@ std::optional<RaycastHit> PhysicsWorld::linecast(const Vec3& from, const Vec3& t
 
 std::optional<RaycastHit> PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& direction,
                                                    float maxDistance, LayerMask mask, QueryTriggers triggers) {
-  btSphereShape shape(std::max(radius, 1e-4f));
-  std::vector<QueryHit> hits;
-  impl_->sweepHits(shape, toBt(origin, Quat(1, 0, 0, 0)), direction, maxDistance, impl_->filter(mask, triggers),
-                   false, hits);
+  btSphereShape shape = probeSphere(radius);
+  const auto hits = cast(*impl_, shape, toBt(origin, Quat(1, 0, 0, 0)), direction, maxDistance, mask, triggers, false);
   return first(*impl_, hits);
 }
 
 std::vector<RaycastHit> PhysicsWorld::sphereCastAll(const Vec3& origin, float radius, const Vec3& direction,
                                                     float maxDistance, LayerMask mask, QueryTriggers triggers) {
-  btSphereShape shape(std::max(radius, 1e-4f));
-  std::vector<QueryHit> hits;
-  impl_->sweepHits(shape, toBt(origin, Quat(1, 0, 0, 0)), direction, maxDistance, impl_->filter(mask, triggers),
-                   true, hits);
+  btSphereShape shape = probeSphere(radius);
+  const auto hits = cast(*impl_, shape, toBt(origin, Quat(1, 0, 0, 0)), direction, maxDistance, mask, triggers, true);
   return every(*impl_, hits);
 }
 
 std::optional<RaycastHit> PhysicsWorld::boxCast(const Vec3& center, const Vec3& halfExtents, const Vec3& direction,
                                                 const Quat& orientation, float maxDistance, LayerMask mask,
                                                 QueryTriggers triggers) {
-  btBoxShape shape(toBt(glm::max(glm::abs(halfExtents), Vec3(1e-4f))));
-  std::vector<QueryHit> hits;
-  impl_->sweepHits(shape, toBt(center, orientation), direction, maxDistance, impl_->filter(mask, triggers), false,
-                   hits);
-  return first(*impl_, hits);
+  btBoxShape shape = probeBox(halfExtents);
+  return first(*impl_, cast(*impl_, shape, toBt(center, orientation), direction, maxDistance, mask, triggers, false));
 }
 
 std::optional<RaycastHit> PhysicsWorld::capsuleCast(const Vec3& point1, const Vec3& point2, float radius,
                                                     const Vec3& direction, float maxDistance, LayerMask mask,
                                                     QueryTriggers triggers) {
-  btCapsuleShape shape(std::max(radius, 1e-4f), glm::length(point2 - point1));
-  std::vector<QueryHit> hits;
-  impl_->sweepHits(shape, capsulePose(point1, point2), direction, maxDistance, impl_->filter(mask, triggers), false,
-                   hits);
-  return first(*impl_, hits);
+  btCapsuleShape shape = probeCapsule(point1, point2, radius);
+  return first(*impl_, cast(*impl_, shape, capsulePose(point1, point2), direction, maxDistance, mask, triggers, false));
 }
 
 std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius, LayerMask mask,
                                                    QueryTriggers triggers) {
-  btSphereShape shape(std::max(radius, 1e-4f));
-  std::vector<detail::ColliderState*> out;
-  impl_->overlaps(shape, toBt(center, Quat(1, 0, 0, 0)), impl_->filter(mask, triggers), out, false);
-  return colliders(out);
+  btSphereShape shape = probeSphere(radius);
+  return colliders(overlapping(*impl_, shape, toBt(center, Quat(1, 0, 0, 0)), mask, triggers, false));
 }
 
 std::vector<Collider*> PhysicsWorld::overlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation,
                                                 LayerMask mask, QueryTriggers triggers) {
-  btBoxShape shape(toBt(glm::max(glm::abs(halfExtents), Vec3(1e-4f))));
-  std::vector<detail::ColliderState*> out;
-  impl_->overlaps(shape, toBt(center, orientation), impl_->filter(mask, triggers), out, false);
-  return colliders(out);
+  btBoxShape shape = probeBox(halfExtents);
+  return colliders(overlapping(*impl_, shape, toBt(center, orientation), mask, triggers, false));
 }
 
 std::vector<Collider*> PhysicsWorld::overlapCapsule(const Vec3& point1, const Vec3& point2, float radius,
                                                     LayerMask mask, QueryTriggers triggers) {
-  btCapsuleShape shape(std::max(radius, 1e-4f), glm::length(point2 - point1));
-  std::vector<detail::ColliderState*> out;
-  impl_->overlaps(shape, capsulePose(point1, point2), impl_->filter(mask, triggers), out, false);
-  return colliders(out);
+  btCapsuleShape shape = probeCapsule(point1, point2, radius);
+  return colliders(overlapping(*impl_, shape, capsulePose(point1, point2), mask, triggers, false));
 }
 
 bool PhysicsWorld::checkSphere(const Vec3& center, float radius, LayerMask mask, QueryTriggers triggers) {
-  btSphereShape shape(std::max(radius, 1e-4f));
-  std::vector<detail::ColliderState*> out;
-  impl_->overlaps(shape, toBt(center, Quat(1, 0, 0, 0)), impl_->filter(mask, triggers), out, true);
-  return !out.empty();
+  btSphereShape shape = probeSphere(radius);
+  return !overlapping(*impl_, shape, toBt(center, Quat(1, 0, 0, 0)), mask, triggers, true).empty();
 }
 
 bool PhysicsWorld::checkBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation, LayerMask mask,
                             QueryTriggers triggers) {
-  btBoxShape shape(toBt(glm::max(glm::abs(halfExtents), Vec3(1e-4f))));
-  std::vector<detail::ColliderState*> out;
-  impl_->overlaps(shape, toBt(center, orientation), impl_->filter(mask, triggers), out, true);
-  return !out.empty();
+  btBoxShape shape = probeBox(halfExtents);
+  return !overlapping(*impl_, shape, toBt(center, orientation), mask, triggers, true).empty();
 }
 
 bool PhysicsWorld::checkCapsule(const Vec3& point1, const Vec3& point2, float radius, LayerMask mask,
                                 QueryTriggers triggers) {
-  btCapsuleShape shape(std::max(radius, 1e-4f), glm::length(point2 - point1));
-  std::vector<detail::ColliderState*> out;
-  impl_->overlaps(shape, capsulePose(point1, point2), impl_->filter(mask, triggers), out, true);
-  return !out.empty();
+  btCapsuleShape shape = probeCapsule(point1, point2, radius);
+  return !overlapping(*impl_, shape, capsulePose(point1, point2), mask, triggers, true).empty();
 }
 
 Vec3 PhysicsWorld::closestPoint(const Collider& collider, const Vec3& point) { return collider.closestPoint(point); }
