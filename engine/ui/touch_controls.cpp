@@ -26,7 +26,7 @@ void TouchJoystick::follow(Vec2 screen) {
 }
 
 void TouchJoystick::resetToRest() {
-  pointer_ = kNone;
+  pointer_ = kNoTouchPointer;
   value_ = {0, 0};
   write();
 }
@@ -56,7 +56,7 @@ void TouchJoystick::describe(Binder<TouchJoystick>& b) {
 Vec2 TouchPad::value() const { return Input::get().virtualAxis(axisName); }
 
 void TouchPad::resetToRest() {
-  pointer_ = kNone;
+  pointer_ = kNoTouchPointer;
   Input::get().setVirtualAxis(axisName, {0, 0});
 }
 
@@ -67,7 +67,7 @@ void TouchPad::onDrag(const PointerEvent& e) {
 }
 
 void TouchPad::onPointerUp(const PointerEvent& e) {
-  if (e.pointerId == pointer_) pointer_ = kNone;
+  if (e.pointerId == pointer_) pointer_ = kNoTouchPointer;
 }
 
 void TouchPad::describe(Binder<TouchPad>& b) {
@@ -81,7 +81,7 @@ bool TouchButton::isPressedThisFrame() const { return Input::get().virtualButton
 bool TouchButton::isReleasedThisFrame() const { return Input::get().virtualButtonUp(buttonName); }
 
 void TouchButton::resetToRest() {
-  pointer_ = -1000;
+  pointer_ = kNoTouchPointer;
   Input::get().setVirtualButton(buttonName, false);
 }
 

@@ -16,6 +16,9 @@ template <class T>
 class Binder;
 class UiRect;
 
+// The pointer of a control that no finger or mouse holds (the mouse is -1, fingers count from 0).
+inline constexpr int kNoTouchPointer = -1000;
+
 // A stick: pressed inside its rectangle, its value is the pointer's offset from the rectangle's pivot
 // divided by `radius` (canvas units), kept within the unit circle; the knob follows. Release: back to 0.
 class TouchJoystick : public Component, public UiPointerDownHandler, public UiPointerUpHandler, public UiDragHandler {
@@ -25,7 +28,7 @@ class TouchJoystick : public Component, public UiPointerDownHandler, public UiPo
   Ref<UiRect> knob;
 
   Vec2 value() const { return value_; }
-  bool isHeld() const { return pointer_ != kNone; }
+  bool isHeld() const { return pointer_ != kNoTouchPointer; }
   void resetToRest();
 
   void onPointerDown(const PointerEvent& e) override;
@@ -37,12 +40,11 @@ class TouchJoystick : public Component, public UiPointerDownHandler, public UiPo
   static void describe(Binder<TouchJoystick>& b);
 
  private:
-  static constexpr int kNone = -1000;
   void follow(Vec2 screen);
   void write();
 
   Vec2 value_{0, 0};
-  int pointer_ = kNone;
+  int pointer_ = kNoTouchPointer;
 };
 
 // A look pad: while held, the axis is this frame's pointer movement in pixels x `sensitivity` (0 in a frame
@@ -52,7 +54,7 @@ class TouchPad : public Component, public UiPointerDownHandler, public UiPointer
   std::string axisName = "Touchpad";
   float sensitivity = 0.1f;
 
-  bool isHeld() const { return pointer_ != kNone; }
+  bool isHeld() const { return pointer_ != kNoTouchPointer; }
   Vec2 value() const;  // this frame's
   void resetToRest();
 
@@ -65,8 +67,7 @@ class TouchPad : public Component, public UiPointerDownHandler, public UiPointer
   static void describe(Binder<TouchPad>& b);
 
  private:
-  static constexpr int kNone = -1000;
-  int pointer_ = kNone;
+  int pointer_ = kNoTouchPointer;
 };
 
 // A button held while pressed (until the press is released, wherever the pointer went).
@@ -86,7 +87,7 @@ class TouchButton : public Component, public UiPointerDownHandler, public UiPoin
   static void describe(Binder<TouchButton>& b);
 
  private:
-  int pointer_ = -1000;
+  int pointer_ = kNoTouchPointer;
 };
 
 }  // namespace eng
