@@ -203,19 +203,9 @@ class Mover {
 
 }  // namespace
 
-void CharacterController::setRadius(float radius) {
-  radius = std::max(0.0f, radius);
-  if (radius == radius_) return;
-  radius_ = radius;
-  shapeChanged();
-}
+void CharacterController::setRadius(float radius) { reshape(radius_, std::max(0.0f, radius)); }
 
-void CharacterController::setHeight(float height) {
-  height = std::max(0.0f, height);
-  if (height == height_) return;
-  height_ = height;
-  shapeChanged();
-}
+void CharacterController::setHeight(float height) { reshape(height_, std::max(0.0f, height)); }
 
 void CharacterController::setSlopeLimit(float degrees) { slopeLimit_ = std::clamp(degrees, 0.0f, 180.0f); }
 void CharacterController::setStepOffset(float offset) { stepOffset_ = std::max(0.0f, offset); }

@@ -96,6 +96,13 @@ class Collider : public Component {
   virtual ColliderPose computePose() const;
   // The shape must be rebuilt before the next query or step (a size or the mesh changed).
   void shapeChanged();
+  // Sets a value the shape is built from; the shape is rebuilt only when it really changes.
+  template <class T>
+  void reshape(T& field, const T& value) {
+    if (value == field) return;
+    field = value;
+    shapeChanged();
+  }
 
  private:
   friend class PhysicsWorld;

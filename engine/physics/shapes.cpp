@@ -103,11 +103,7 @@ Bounds capsuleBounds(const Vec3& a, const Vec3& b, float radius) {
 
 // ---- Box -------------------------------------------------------------------------------------------------
 
-void BoxCollider::setSize(const Vec3& size) {
-  if (size == size_) return;
-  size_ = size;
-  shapeChanged();
-}
+void BoxCollider::setSize(const Vec3& size) { reshape(size_, size); }
 
 Vec3 BoxCollider::halfExtents(const Vec3& scale) const { return glm::abs(size_ * scale) * 0.5f; }
 
@@ -166,12 +162,7 @@ float BoxCollider::volume(const Vec3& scale) const {
 
 // ---- Sphere ----------------------------------------------------------------------------------------------
 
-void SphereCollider::setRadius(float radius) {
-  radius = std::max(0.0f, radius);
-  if (radius == radius_) return;
-  radius_ = radius;
-  shapeChanged();
-}
+void SphereCollider::setRadius(float radius) { reshape(radius_, std::max(0.0f, radius)); }
 
 float SphereCollider::scaledRadius(const Vec3& scale) const { return radius_ * maxAbs(scale); }
 
@@ -217,28 +208,16 @@ float SphereCollider::volume(const Vec3& scale) const {
 
 // ---- Capsule ---------------------------------------------------------------------------------------------
 
-void CapsuleCollider::setRadius(float radius) {
-  radius = std::max(0.0f, radius);
-  if (radius == radius_) return;
-  radius_ = radius;
-  shapeChanged();
-}
+void CapsuleCollider::setRadius(float radius) { reshape(radius_, std::max(0.0f, radius)); }
 
-void CapsuleCollider::setHeight(float height) {
-  height = std::max(0.0f, height);
-  if (height == height_) return;
-  height_ = height;
-  shapeChanged();
-}
+void CapsuleCollider::setHeight(float height) { reshape(height_, std::max(0.0f, height)); }
 
 void CapsuleCollider::setDirection(int axis) {
   if (axis < 0 || axis > 2) {
     log::error("CapsuleCollider: direction must be 0, 1 or 2");
     return;
   }
-  if (axis == direction_) return;
-  direction_ = axis;
-  shapeChanged();
+  reshape(direction_, axis);
 }
 
 void CapsuleCollider::scaled(const Vec3& scale, float& radius, float& halfSegment) const {
@@ -334,11 +313,7 @@ void MeshCollider::setMesh(std::shared_ptr<const Mesh> mesh) {
   shapeChanged();
 }
 
-void MeshCollider::setConvex(bool convex) {
-  if (convex == convex_) return;
-  convex_ = convex;
-  shapeChanged();
-}
+void MeshCollider::setConvex(bool convex) { reshape(convex_, convex); }
 
 bool MeshCollider::buildShape(const Vec3& scale, ColliderShape& out) const {
   if (!cooked_) return false;
