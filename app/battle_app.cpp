@@ -1,0 +1,32 @@
+// The game in a window: the same App as the headless runner, on the real clock, drawn with OpenGL and
+// played with keyboard, mouse and touch through SDL2. See engine/present/window_run.hpp.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "core/game_types.hpp"
+#include "engine/app/engine_types.hpp"
+#include "engine/present/window_run.hpp"
+
+int main(int argc, char** argv) {
+  eng::WindowOptions defaults;
+  defaults.contentDir = WW_CONTENT_DIR;
+  std::string error;
+  const auto options = eng::parseWindowArgs(std::vector<std::string>(argv + 1, argv + argc), defaults, &error);
+  if (!options) {
+    std::cerr << "battle_app: " << error << '\n' << eng::windowUsage();
+    return eng::kWindowBadArguments;
+  }
+  if (options->help) {
+    std::cout << "battle_app " << WW_VERSION << '\n' << eng::windowUsage();
+    return eng::kWindowOk;
+  }
+
+  // Every engine module with content classes, then every game folder.
+  eng::registerEngineTypes();
+  game::registerGameTypes();
+
+  eng::WindowHooks hooks;
+  hooks.fallbackFont = std::string(WW_CONTENT_DIR) + "/fonts/DejaVuSans.ttf";
+  return eng::runWindow(*options, hooks);
+}

@@ -1,0 +1,873 @@
+#include "engine/present/gl_renderer.hpp"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "engine/base/log.hpp"
+#include "engine/geom/mesh.hpp"
+#include "engine/present/gl_util.hpp"
+#include "engine/present/glyph_atlas.hpp"
+#include "engine/present/shaders.hpp"
+#include "engine/present/ui_draw_list.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/drawable.hpp"
+#include "engine/render/light.hpp"
+#include "engine/render/line_renderer.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/particle_system.hpp"
+#include "engine/render/render_assets.hpp"
+#include "engine/render/render_system.hpp"
+#include "engine/render/sprite_renderer.hpp"
+#include "engine/render/texture.hpp"
+#include "engine/runtime/runtime.hpp"
+#include "engine/terrain/terrain.hpp"
+#include "engine/ui/font.hpp"
+#include "engine/ui/ui_graphic.hpp"
+
+namespace eng {
+
+namespace {
+
+struct WorldVertex {
+  Vec3 position;
+  Vec3 normal;
+  Vec2 uv;
+  Color color;
+};
+static_assert(sizeof(WorldVertex) == 12 * sizeof(float));
+
+struct TerrainVertex {
+  Vec3 position;
+  Vec3 normal;
+  Vec2 uv;
+};
+
+constexpr int kForgetAfterFrames = 300;  // GPU copies unused this long are dropped
+
+std::uint64_t fnv(const void* data, std::size_t bytes, std::uint64_t h = 1469598103934665603ull) {
+  const auto* p = static_cast<const std::uint8_t*>(data);
+  for (std::size_t i = 0; i < bytes; ++i) h = (h ^ p[i]) * 1099511628211ull;
+  return h;
+}
+
+template <class T>
+std::uint64_t fnvVector(const std::vector<T>& v, std::uint64_t h) {
+  const std::uint64_t n = v.size();
+  h = fnv(&n, sizeof n, h);
+  return v.empty() ? h : fnv(v.data(), v.size() * sizeof(T), h);
+}
+
+// Meshes can be edited in place, so their GPU copy is checked against their contents.
+std::uint64_t meshHash(const Mesh& m) {
+  std::uint64_t h = fnvVector(m.vertices(), 1469598103934665603ull);
+  h = fnvVector(m.triangles(), h);
+  h = fnvVector(m.normals(), h);
+  return fnvVector(m.uv(), h);
+}
+
+bool inMask(LayerMask mask, int layer) { return layer >= 0 && layer < 32 && ((mask >> layer) & 1u) != 0; }
+
+// The colour a material tints with: its "_Color", or white when it has none; light grey without a material.
+Color tintOf(const Material* m, const char* property = "_Color") {
+  if (!m) return Color(0.8f, 0.8f, 0.8f, 1);
+  if (m->hasProperty(property)) return m->color(property);
+  if (m->hasProperty("_TintColor")) return m->color("_TintColor");
+  return Color(1, 1, 1, 1);
+}
+
+Color skyColor(const RenderView& view) {
+  const SceneLook& look = view.look;
+  if (look.fog.on) return look.fog.color;
+  if (look.sky)
+    for (const char* name : {"_SkyTint", "_Tint", "_Color"})
+      if (look.sky->hasProperty(name)) return look.sky->color(name);
+  if (!view.cameras.empty()) return view.cameras.front().background;
+  return Color(0.19f, 0.3f, 0.47f, 1);
+}
+
+Mat3 normalMatrix(const Mat4& world) {
+  const Mat3 m(world);
+  const float det = glm::determinant(m);
+  if (std::fabs(det) < 1e-12f) return m;
+  return glm::transpose(glm::inverse(m));
+}
+
+float fract(float v) { return v - std::floor(v); }
+
+// A fixed pseudo-random value in 0..1 for a particle index and a stream.
+float hash01(std::uint32_t i, std::uint32_t stream) {
+  std::uint32_t x = i * 747796405u + stream * 2891336453u + 12345u;
+  x ^= x >> 16;
+  x *= 0x7feb352du;
+  x ^= x >> 15;
+  x *= 0x846ca68bu;
+  x ^= x >> 16;
+  return static_cast<float>(x & 0xFFFFFFu) / static_cast<float>(0x1000000);
+}
+
+struct Lighting {
+  Vec3 direction{0, -1, 0};
+  Vec3 color{0, 0, 0};
+  Vec3 ambient{0.2f, 0.2f, 0.2f};
+  Fog fog;
+  Vec3 eye{0, 0, 0};
+};
+
+Lighting lightingOf(const RenderView& view, const Vec3& eye) {
+  Lighting l;
+  l.ambient = Vec3(view.look.ambient.r, view.look.ambient.g, view.look.ambient.b);
+  l.fog = view.look.fog;
+  l.eye = eye;
+  for (const RenderView::LightView& lv : view.lights) {
+    if (!lv.light || lv.light->type != LightType::Directional) continue;
+    const float len = glm::length(lv.direction);
+    l.direction = len > 1e-6f ? lv.direction / len : Vec3(0, -1, 0);
+    l.color = Vec3(lv.light->color.r, lv.light->color.g, lv.light->color.b) * lv.light->intensity;
+    break;
+  }
+  return l;
+}
+
+void setLighting(gl::Program& p, const Lighting& l) {
+  p.set("uLightDir", l.direction);
+  p.set("uLightColor", l.color);
+  p.set("uAmbient", l.ambient);
+  p.set("uEye", l.eye);
+  int mode = 0;
+  if (l.fog.on) mode = l.fog.mode == FogMode::Linear ? 1 : l.fog.mode == FogMode::Exponential ? 2 : 3;
+  p.set("uFogMode", mode);
+  p.set("uFogColor", Vec3(l.fog.color.r, l.fog.color.g, l.fog.color.b));
+  p.set("uFogParams", Vec3(l.fog.density, l.fog.start, l.fog.end));
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+  struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei count = 0;
+    std::uint64_t hash = 0;
+    int checked = -1;  // the frame its hash was last compared
+    int used = 0;
+  };
+  struct GpuTexture {
+    std::weak_ptr<Texture> source;
+    std::uint32_t version = 0;
+    GLuint id = 0;
+    int used = 0;
+  };
+  struct GpuTerrain {
+    std::weak_ptr<TerrainData> data;
+    std::uint64_t lodVersion = ~0ull;
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei count = 0;
+    GLuint splat = 0;
+    std::uint64_t splatHash = 0;
+    int splatChecked = 0;
+    std::vector<std::shared_ptr<Texture>> layers;
+    int used = 0;
+  };
+
+  explicit Impl(Runtime& rt) : runtime(rt) {}
+
+  Runtime& runtime;
+  std::string error;
+  bool ready = false;
+  gl::Program world, terrain, ui;
+  gl::Stream worldStream, uiStream;
+  GLuint white = 0, grey = 0;
+  std::unique_ptr<GlyphAtlas> atlas;
+  std::map<const Mesh*, GpuMesh> meshes;
+  std::map<const Texture*, GpuTexture> textures;
+  std::map<const Terrain*, GpuTerrain> terrains;
+  int frame = 0;
+  Counts counts;
+  GLuint fbo = 0, fboColor = 0, fboDepth = 0;
+  int fboWidth = 0, fboHeight = 0;
+
+  bool init();
+  void release();
+  void forgetUnused();
+
+  GLuint texture(const std::shared_ptr<Texture>& t);
+  GpuMesh& mesh(const Mesh& m);
+  GpuTerrain* terrainCopy(const Terrain& t);
+
+  void drawScene(const RenderView& view, const ViewProjection& proj, LayerMask mask);
+  void drawTerrains(const Mat4& viewProj, LayerMask mask, const Lighting& light);
+  void drawMesh(const RenderView::MeshDraw& m, const Color& tint);
+  void drawSprites(const RenderView& view, LayerMask mask);
+  void drawLines(const RenderView& view, LayerMask mask, const Vec3& eye);
+  void drawParticles(const RenderView& view, const ViewProjection& proj, LayerMask mask);
+  void drawUi(int width, int height);
+  void drawText(const UiDrawItem& item, std::vector<UiVertex>& verts);
+  void worldDefaults();
+};
+
+bool GlRenderer::Impl::init() {
+  if (!world.build(shaders::kWorldVertex, shaders::kWorldFragment, &error) ||
+      !terrain.build(shaders::kTerrainVertex, shaders::kTerrainFragment, &error) ||
+      !ui.build(shaders::kUiVertex, shaders::kUiFragment, &error))
+    return false;
+  worldStream.init(sizeof(WorldVertex), {{0, 3, offsetof(WorldVertex, position)},
+                                         {1, 3, offsetof(WorldVertex, normal)},
+                                         {2, 2, offsetof(WorldVertex, uv)},
+                                         {3, 4, offsetof(WorldVertex, color)}});
+  uiStream.init(sizeof(UiVertex), {{0, 2, offsetof(UiVertex, position)},
+                                   {1, 2, offsetof(UiVertex, uv)},
+                                   {2, 4, offsetof(UiVertex, color)}});
+  const std::uint8_t whitePx[4] = {255, 255, 255, 255}, greyPx[4] = {128, 128, 128, 255};
+  white = gl::makeTexture(1, 1, GL_RGBA, whitePx, false, true, false);
+  grey = gl::makeTexture(1, 1, GL_RGBA, greyPx, false, true, false);
+  atlas = std::make_unique<GlyphAtlas>();
+  world.use();
+  world.set("uTexture", 0);
+  terrain.use();
+  terrain.set("uSplat", 0);
+  terrain.set("uLayer0", 1);
+  terrain.set("uLayer1", 2);
+  terrain.set("uLayer2", 3);
+  terrain.set("uLayer3", 4);
+  ui.use();
+  ui.set("uTexture", 0);
+  glEnable(GL_PROGRAM_POINT_SIZE);
+  return true;
+}
+
+void GlRenderer::Impl::release() {
+  for (auto& [k, m] : meshes) {
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ebo);
+    glDeleteVertexArrays(1, &m.vao);
+  }
+  for (auto& [k, t] : textures) glDeleteTextures(1, &t.id);
+  for (auto& [k, t] : terrains) {
+    glDeleteBuffers(1, &t.vbo);
+    glDeleteBuffers(1, &t.ebo);
+    glDeleteVertexArrays(1, &t.vao);
+    glDeleteTextures(1, &t.splat);
+  }
+  meshes.clear();
+  textures.clear();
+  terrains.clear();
+  if (fbo) glDeleteFramebuffers(1, &fbo);
+  if (fboColor) glDeleteRenderbuffers(1, &fboColor);
+  if (fboDepth) glDeleteRenderbuffers(1, &fboDepth);
+  if (white) glDeleteTextures(1, &white);
+  if (grey) glDeleteTextures(1, &grey);
+  atlas.reset();
+}
+
+void GlRenderer::Impl::forgetUnused() {
+  if (frame % 60 != 0) return;
+  for (auto it = meshes.begin(); it != meshes.end();) {
+    if (frame - it->second.used <= kForgetAfterFrames) {
+      ++it;
+      continue;
+    }
+    glDeleteBuffers(1, &it->second.vbo);
+    glDeleteBuffers(1, &it->second.ebo);
+    glDeleteVertexArrays(1, &it->second.vao);
+    it = meshes.erase(it);
+  }
+  for (auto it = textures.begin(); it != textures.end();) {
+    if (frame - it->second.used <= kForgetAfterFrames && !it->second.source.expired()) {
+      ++it;
+      continue;
+    }
+    glDeleteTextures(1, &it->second.id);
+    it = textures.erase(it);
+  }
+  for (auto it = terrains.begin(); it != terrains.end();) {
+    if (frame - it->second.used <= kForgetAfterFrames) {
+      ++it;
+      continue;
+    }
+    glDeleteBuffers(1, &it->second.vbo);
+    glDeleteBuffers(1, &it->second.ebo);
+    glDeleteVertexArrays(1, &it->second.vao);
+    glDeleteTextures(1, &it->second.splat);
+    it = terrains.erase(it);
+  }
+}
+
+// --- GPU copies ------------------------------------------------------------------------------------------
+
+GLuint GlRenderer::Impl::texture(const std::shared_ptr<Texture>& t) {
+  if (!t || t->empty()) return white;
+  GpuTexture& g = textures[t.get()];
+  g.used = frame;
+  // Another texture at the same address, or new pixels: upload again.
+  if (g.id && g.source.lock() == t && g.version == t->version()) return g.id;
+  if (g.id) glDeleteTextures(1, &g.id);
+  std::vector<std::uint8_t> bytes(t->pixels().size() * 4);
+  auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  for (std::size_t i = 0; i < t->pixels().size(); ++i) {
+    const Color& c = t->pixels()[i];
+    bytes[i * 4 + 0] = byte(c.r);
+    bytes[i * 4 + 1] = byte(c.g);
+    bytes[i * 4 + 2] = byte(c.b);
+    bytes[i * 4 + 3] = byte(c.a);
+  }
+  g.id = gl::makeTexture(t->width(), t->height(), GL_RGBA, bytes.data(), t->filter == TextureFilter::Bilinear,
+                         t->wrap == TextureWrap::Repeat, true);
+  g.source = t;
+  g.version = t->version();
+  return g.id;
+}
+
+GlRenderer::Impl::GpuMesh& GlRenderer::Impl::mesh(const Mesh& m) {
+  GpuMesh& g = meshes[&m];
+  g.used = frame;
+  if (g.checked == frame && g.vao) return g;
+  g.checked = frame;
+  const std::uint64_t h = meshHash(m);
+  if (g.vao && g.hash == h) return g;
+  g.hash = h;
+  if (!g.vao) {
+    glGenVertexArrays(1, &g.vao);
+    glGenBuffers(1, &g.vbo);
+    glGenBuffers(1, &g.ebo);
+  }
+  // Meshes built without normals get them here, so that they are still lit.
+  const Mesh* src = &m;
+  Mesh withNormals;
+  if (m.normals().size() != m.vertexCount()) {
+    withNormals = m;
+    withNormals.recalculateNormals();
+    src = &withNormals;
+  }
+  std::vector<WorldVertex> verts(src->vertexCount());
+  for (std::size_t i = 0; i < verts.size(); ++i) {
+    verts[i].position = src->vertices()[i];
+    verts[i].normal = src->normals()[i];
+    verts[i].uv = i < src->uv().size() ? src->uv()[i] : Vec2(0, 0);
+    verts[i].color = Color(1, 1, 1, 1);
+  }
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(WorldVertex)), verts.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.triangles().size() * sizeof(std::uint32_t)),
+               m.triangles().data(), GL_STATIC_DRAW);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), reinterpret_cast<void*>(offsetof(WorldVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), reinterpret_cast<void*>(offsetof(WorldVertex, normal)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), reinterpret_cast<void*>(offsetof(WorldVertex, uv)));
+  glEnableVertexAttribArray(3);
+  glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), reinterpret_cast<void*>(offsetof(WorldVertex, color)));
+  glBindVertexArray(0);
+  g.count = static_cast<GLsizei>(m.triangles().size());
+  return g;
+}
+
+namespace {
+
+// The first four splat layers as the four channels of one texture, texel (column, row) over (u, v).
+std::vector<std::uint8_t> splatBytes(const TerrainData& d) {
+  const SplatGrid& a = d.alphamaps();
+  std::vector<std::uint8_t> out(static_cast<std::size_t>(a.rows) * a.columns * 4, 0);
+  const int layers = std::min(a.layers, 4);
+  for (int r = 0; r < a.rows; ++r)
+    for (int c = 0; c < a.columns; ++c)
+      for (int l = 0; l < layers; ++l)
+        out[(static_cast<std::size_t>(r) * a.columns + c) * 4 + l] =
+            static_cast<std::uint8_t>(std::lround(std::clamp(a.at(r, c, l), 0.0f, 1.0f) * 255.0f));
+  return out;
+}
+
+}  // namespace
+
+GlRenderer::Impl::GpuTerrain* GlRenderer::Impl::terrainCopy(const Terrain& t) {
+  const std::shared_ptr<TerrainData>& data = t.sharedData();
+  if (!data || data->heightmapResolution() < 2) return nullptr;
+  GpuTerrain& g = terrains[&t];
+  g.used = frame;
+  const bool sameData = g.data.lock() == data;
+  if (!sameData || g.lodVersion != data->lodVersion()) {
+    if (!g.vao) {
+      glGenVertexArrays(1, &g.vao);
+      glGenBuffers(1, &g.vbo);
+      glGenBuffers(1, &g.ebo);
+    }
+    // About 128 quads a side are enough to show the ground's shape.
+    const int n = data->heightmapResolution() - 1;
+    const Mesh m = data->toMesh(std::max(1, (n + 127) / 128), true);
+    std::vector<TerrainVertex> verts(m.vertexCount());
+    for (std::size_t i = 0; i < verts.size(); ++i) verts[i] = {m.vertices()[i], m.normals()[i], m.uv()[i]};
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(TerrainVertex)), verts.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.triangles().size() * sizeof(std::uint32_t)),
+                 m.triangles().data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(TerrainVertex), reinterpret_cast<void*>(offsetof(TerrainVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(TerrainVertex), reinterpret_cast<void*>(offsetof(TerrainVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(TerrainVertex), reinterpret_cast<void*>(offsetof(TerrainVertex, uv)));
+    glBindVertexArray(0);
+    g.count = static_cast<GLsizei>(m.triangles().size());
+    g.lodVersion = data->lodVersion();
+    g.splatChecked = -1000;
+  }
+  if (!sameData) {
+    g.layers.clear();
+    for (const TerrainLayer& l : data->terrainLayers())
+      g.layers.push_back(l.texture.empty() ? nullptr : RenderAssets::instance().texture(l.texture));
+  }
+  g.data = data;
+  // Splat weights have no version of their own: they are compared by their contents twice a second.
+  if (frame - g.splatChecked >= 30) {
+    g.splatChecked = frame;
+    const std::uint64_t h = fnvVector(data->alphamaps().values, static_cast<std::uint64_t>(data->alphamaps().layers));
+    if (!g.splat || h != g.splatHash) {
+      if (g.splat) glDeleteTextures(1, &g.splat);
+      const SplatGrid& a = data->alphamaps();
+      const std::vector<std::uint8_t> bytes = splatBytes(*data);
+      g.splat = a.rows > 0 && a.columns > 0
+                    ? gl::makeTexture(a.columns, a.rows, GL_RGBA, bytes.data(), true, false, false)
+                    : gl::makeTexture(1, 1, GL_RGBA, std::vector<std::uint8_t>{255, 0, 0, 0}.data(), true, false, false);
+      g.splatHash = h;
+    }
+  }
+  return &g;
+}
+
+// --- Drawing the world -----------------------------------------------------------------------------------
+
+void GlRenderer::Impl::worldDefaults() {
+  world.set("uModel", Mat4(1.0f));
+  world.set("uNormalMatrix", Mat3(1.0f));
+  world.set("uUvScaleOffset", Vec4(1, 1, 0, 0));
+  world.set("uColor", Color(1, 1, 1, 1));
+  world.set("uPointSize", 1.0f);
+  world.set("uRoundPoints", 0);
+  world.set("uLit", 0);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, white);
+}
+
+void GlRenderer::Impl::drawScene(const RenderView& view, const ViewProjection& proj, LayerMask mask) {
+  const Mat4 viewProj = proj.viewProjectionMatrix();
+  const FrustumPlanes planes = frustumPlanesOf(viewProj);
+  const Lighting light = lightingOf(view, proj.position);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  // Front faces run clockwise on screen: the world is left-handed and the projection keeps it so.
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+  drawTerrains(viewProj, mask, light);
+
+  world.use();
+  world.set("uViewProj", viewProj);
+  setLighting(world, light);
+  worldDefaults();
+  struct Later {
+    const RenderView::MeshDraw* draw;
+    Color tint;
+    float distance;
+  };
+  std::vector<Later> later;
+  for (const RenderView::MeshDraw& m : view.meshes) {
+    if (!m.mesh || !m.drawable || !inMask(mask, m.layer) || m.mesh->triangles().empty()) continue;
+    const Bounds b = m.drawable->worldBounds();
+    if (!boxInFrustum(planes, b.center, b.extents)) continue;
+    const Color tint = tintOf(m.drawable->sharedMaterial(0).get());
+    if (tint.a < 0.999f) {
+      later.push_back({&m, tint, glm::length(b.center - proj.position)});
+      continue;
+    }
+    drawMesh(m, tint);
+  }
+  // See-through meshes last, farthest first, without hiding what lies behind them.
+  std::stable_sort(later.begin(), later.end(), [](const Later& a, const Later& b) { return a.distance > b.distance; });
+  glDepthMask(GL_FALSE);
+  for (const Later& l : later) drawMesh(*l.draw, l.tint);
+
+  glDisable(GL_CULL_FACE);
+  world.set("uModel", Mat4(1.0f));
+  world.set("uNormalMatrix", Mat3(1.0f));
+  drawSprites(view, mask);
+  drawLines(view, mask, proj.position);
+  drawParticles(view, proj, mask);
+  glDepthMask(GL_TRUE);
+  worldDefaults();
+}
+
+void GlRenderer::Impl::drawTerrains(const Mat4& viewProj, LayerMask mask, const Lighting& light) {
+  bool first = true;
+  for (const Terrain* t : runtime.findObjectsOfType<Terrain>()) {
+    if (!t->isActiveAndEnabled() || t->isDestroying() || !inMask(mask, t->object().layer())) continue;
+    GpuTerrain* g = terrainCopy(*t);
+    if (!g || g->count == 0) continue;
+    if (first) {
+      terrain.use();
+      terrain.set("uViewProj", viewProj);
+      setLighting(terrain, light);
+      first = false;
+    }
+    const TerrainData& d = t->terrainData();
+    terrain.set("uOrigin", t->position());
+    terrain.set("uTint", tintOf(t->materialTemplate.get()));
+    const int layers = std::min<int>(4, static_cast<int>(d.terrainLayers().size()));
+    terrain.set("uLayerCount", layers);
+    Vec4 tiling[4] = {};
+    for (int i = 0; i < layers; ++i) {
+      const TerrainLayer& l = d.terrainLayers()[static_cast<size_t>(i)];
+      const Vec2 size(std::max(l.tileSize.x, 1e-3f), std::max(l.tileSize.y, 1e-3f));
+      tiling[i] = Vec4(1.0f / size.x, 1.0f / size.y, l.tileOffset.x / size.x, l.tileOffset.y / size.y);
+      glActiveTexture(GL_TEXTURE1 + static_cast<GLenum>(i));
+      const auto& tex = static_cast<size_t>(i) < g->layers.size() ? g->layers[static_cast<size_t>(i)] : nullptr;
+      glBindTexture(GL_TEXTURE_2D, tex ? texture(tex) : grey);
+    }
+    glUniform4fv(terrain.at("uTiling"), 4, &tiling[0].x);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g->splat);
+    glBindVertexArray(g->vao);
+    glDrawElements(GL_TRIANGLES, g->count, GL_UNSIGNED_INT, nullptr);
+    glBindVertexArray(0);
+    ++counts.terrains;
+  }
+}
+
+void GlRenderer::Impl::drawMesh(const RenderView::MeshDraw& m, const Color& tint) {
+  GpuMesh& g = mesh(*m.mesh);
+  if (g.count == 0) return;
+  const std::shared_ptr<Material> mat = m.drawable->sharedMaterial(0);
+  Vec4 uvScaleOffset(1, 1, 0, 0);
+  GLuint tex = white;
+  if (mat) {
+    if (auto t = mat->mainTexture()) {
+      tex = texture(t);
+      const Vec2 s = mat->textureScale("_MainTex"), o = mat->textureOffset("_MainTex");
+      uvScaleOffset = Vec4(s.x, s.y, o.x, o.y);
+    }
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  world.set("uModel", m.world);
+  world.set("uNormalMatrix", normalMatrix(m.world));
+  world.set("uUvScaleOffset", uvScaleOffset);
+  world.set("uColor", tint);
+  world.set("uLit", 1);
+  glBindVertexArray(g.vao);
+  glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+  glBindVertexArray(0);
+  ++counts.meshes;
+}
+
+void GlRenderer::Impl::drawSprites(const RenderView& view, LayerMask mask) {
+  world.set("uLit", 0);
+  world.set("uUvScaleOffset", Vec4(1, 1, 0, 0));
+  glDepthMask(GL_FALSE);
+  for (const SpriteRenderer* s : view.sprites) {
+    if (!s || !s->sprite || !inMask(mask, s->object().layer())) continue;
+    const Sprite& sp = *s->sprite;
+    const Vec2 size = sp.size();
+    if (size.x <= 0 || size.y <= 0) continue;
+    const Mat4& toWorld = s->transform().localToWorld();
+    const float x0 = -sp.pivot.x * size.x, y0 = -sp.pivot.y * size.y;
+    Vec4 uv = sp.uvRect();
+    if (s->flipX) std::swap(uv.x, uv.z);
+    if (s->flipY) std::swap(uv.y, uv.w);
+    const Color c = s->color;
+    auto vertex = [&](float x, float y, float u, float v) {
+      return WorldVertex{Vec3(toWorld * Vec4(x, y, 0, 1)), Vec3(0, 0, -1), Vec2(u, v), c};
+    };
+    const WorldVertex a = vertex(x0, y0, uv.x, uv.y), b = vertex(x0 + size.x, y0, uv.z, uv.y);
+    const WorldVertex d = vertex(x0, y0 + size.y, uv.x, uv.w), e = vertex(x0 + size.x, y0 + size.y, uv.z, uv.w);
+    const WorldVertex quad[6] = {a, d, e, a, e, b};
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture(sp.texture));
+    world.set("uColor", tintOf(s->sharedMaterial(0).get()));
+    worldStream.draw(GL_TRIANGLES, quad, sizeof quad, 6);
+    ++counts.sprites;
+  }
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, white);
+}
+
+void GlRenderer::Impl::drawLines(const RenderView& view, LayerMask mask, const Vec3& eye) {
+  world.set("uLit", 0);
+  world.set("uColor", Color(1, 1, 1, 1));
+  std::vector<WorldVertex> verts;
+  for (const LineRenderer* l : view.lines) {
+    if (!l || !inMask(mask, l->object().layer()) || l->positionCount() < 2) continue;
+    std::vector<Vec3> p = l->positions();
+    if (!l->useWorldSpace) {
+      const Mat4& toWorld = l->transform().localToWorld();
+      for (Vec3& v : p) v = Vec3(toWorld * Vec4(v, 1));
+    }
+    const size_t n = p.size();
+    const size_t segments = l->loop ? n : n - 1;
+    // A ribbon of camera-facing quads, one per segment, widths and colours running along the points.
+    for (size_t i = 0; i < segments; ++i) {
+      const Vec3 a = p[i], b = p[(i + 1) % n];
+      const Vec3 dir = b - a;
+      if (glm::length(dir) < 1e-6f) continue;
+      const Vec3 side = glm::cross(dir, eye - (a + b) * 0.5f);
+      if (glm::length(side) < 1e-9f) continue;
+      const Vec3 s = glm::normalize(side);
+      const float ta = static_cast<float>(i) / static_cast<float>(segments);
+      const float tb = static_cast<float>(i + 1) / static_cast<float>(segments);
+      const Vec3 sa = s * (l->widthAt(ta) * 0.5f), sb = s * (l->widthAt(tb) * 0.5f);
+      const Color ca = l->colorAt(ta), cb = l->colorAt(tb);
+      const WorldVertex v0{a - sa, {0, 1, 0}, {0, 0}, ca}, v1{a + sa, {0, 1, 0}, {0, 1}, ca};
+      const WorldVertex v2{b - sb, {0, 1, 0}, {1, 0}, cb}, v3{b + sb, {0, 1, 0}, {1, 1}, cb};
+      verts.insert(verts.end(), {v0, v1, v3, v0, v3, v2});
+    }
+    ++counts.lines;
+  }
+  worldStream.draw(GL_TRIANGLES, verts.data(), verts.size() * sizeof(WorldVertex), static_cast<GLsizei>(verts.size()));
+}
+
+void GlRenderer::Impl::drawParticles(const RenderView& view, const ViewProjection& proj, LayerMask mask) {
+  // Particle systems hold no particles of their own, only their clock: a playing one is drawn as a small
+  // rising plume of points whose course is fixed by the point's index and the effect's time.
+  constexpr int kPoints = 24;
+  world.set("uLit", 0);
+  world.set("uRoundPoints", 1);
+  const float pixelsPerUnitAtOne = proj.pixelRect.height / (2.0f * std::tan(proj.fieldOfView * 0.5f * math::kDeg2Rad));
+  std::vector<WorldVertex> verts;
+  for (const ParticleSystem* p : view.particles) {
+    if (!p || !p->isPlaying() || !inMask(mask, p->object().layer())) continue;
+    const float t = p->time() - p->startDelay;
+    if (t < 0) continue;
+    const Vec3 origin = p->transform().position();
+    const Color tint = tintOf(p->sharedMaterial(0).get());
+    const float life = std::max(0.2f, std::min(p->startLifetime, 2.0f));
+    verts.clear();
+    for (int i = 0; i < kPoints; ++i) {
+      const float phase = fract(t / life + static_cast<float>(i) / kPoints);
+      const float age = phase * life;
+      const float born = t - age;
+      if (born < 0) continue;
+      if (!p->loop && born > p->duration) continue;
+      if (!p->isEmitting() && born > p->duration) continue;
+      const float a = hash01(static_cast<std::uint32_t>(i), 1) * 2.0f * math::kPi;
+      const float r = 0.3f + 0.7f * hash01(static_cast<std::uint32_t>(i), 2);
+      const Vec3 velocity(std::cos(a) * r, 1.5f, std::sin(a) * r);
+      Color c = tint;
+      c.a *= 1.0f - phase;
+      verts.push_back({origin + velocity * age, {0, 1, 0}, {0.5f, 0.5f}, c});
+    }
+    if (verts.empty()) continue;
+    const float distance = std::max(0.5f, glm::length(origin - proj.position));
+    world.set("uPointSize", std::clamp(0.25f * pixelsPerUnitAtOne / distance, 2.0f, 32.0f));
+    worldStream.draw(GL_POINTS, verts.data(), verts.size() * sizeof(WorldVertex), static_cast<GLsizei>(verts.size()));
+    ++counts.particles;
+  }
+  world.set("uRoundPoints", 0);
+  world.set("uPointSize", 1.0f);
+}
+
+// --- Drawing the widgets ---------------------------------------------------------------------------------
+
+void GlRenderer::Impl::drawText(const UiDrawItem& item, std::vector<UiVertex>& verts) {
+  const UiText& text = *item.text;
+  if (text.text.empty()) return;
+  const FontMetrics& metrics = Fonts::instance().get(text.font);
+  const float size = static_cast<float>(text.fontSize);
+  const std::vector<GlyphPlace> places =
+      layoutText(metrics, text.text, size, text.alignment, text.lineSpacing, item.rect, item.scale);
+  const int pixelSize = std::max(1, static_cast<int>(std::lround(size * item.scale)));
+  // A full atlas starts again while glyphs are looked up; the text is then laid out once more.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int generation = atlas->generation();
+    verts.clear();
+    for (const GlyphPlace& p : places) {
+      const GlyphAtlas::Glyph* g = atlas->glyph(text.font, pixelSize, p.character);
+      if (!g) continue;
+      const Rect r(std::round(p.pen.x) + static_cast<float>(g->left), std::round(p.pen.y) + static_cast<float>(g->top - g->height),
+                   static_cast<float>(g->width), static_cast<float>(g->height));
+      const UiVertex a{{r.x, r.y}, {g->uv.x, g->uv.y}, item.color}, b{{r.xMax(), r.y}, {g->uv.z, g->uv.y}, item.color};
+      const UiVertex d{{r.x, r.yMax()}, {g->uv.x, g->uv.w}, item.color}, e{{r.xMax(), r.yMax()}, {g->uv.z, g->uv.w}, item.color};
+      verts.insert(verts.end(), {a, b, e, a, e, d});
+    }
+    if (generation == atlas->generation()) break;
+  }
+  glBindTexture(GL_TEXTURE_2D, atlas->texture());
+  ui.set("uGlyph", 1);
+  uiStream.draw(GL_TRIANGLES, verts.data(), verts.size() * sizeof(UiVertex), static_cast<GLsizei>(verts.size()));
+  ui.set("uGlyph", 0);
+  counts.glyphs += static_cast<int>(verts.size() / 6);
+}
+
+void GlRenderer::Impl::drawUi(int width, int height) {
+  const std::vector<UiDrawItem> items = collectUi(runtime);
+  if (items.empty()) return;
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  ui.use();
+  ui.set("uScreen", Vec2(static_cast<float>(width), static_cast<float>(height)));
+  ui.set("uGlyph", 0);
+  glActiveTexture(GL_TEXTURE0);
+  std::vector<UiVertex> verts;
+  for (const UiDrawItem& item : items) {
+    if (item.clipped) {
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(static_cast<GLint>(std::floor(item.clip.x)), static_cast<GLint>(std::floor(item.clip.y)),
+                static_cast<GLsizei>(std::ceil(item.clip.width)), static_cast<GLsizei>(std::ceil(item.clip.height)));
+    } else {
+      glDisable(GL_SCISSOR_TEST);
+    }
+    if (item.image) {
+      verts.clear();
+      imageTriangles(item, verts);
+      const auto& sprite = item.image->sprite;
+      glBindTexture(GL_TEXTURE_2D, sprite && sprite->texture ? texture(sprite->texture) : white);
+      uiStream.draw(GL_TRIANGLES, verts.data(), verts.size() * sizeof(UiVertex), static_cast<GLsizei>(verts.size()));
+    } else if (item.text) {
+      drawText(item, verts);
+    }
+    ++counts.widgets;
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glEnable(GL_DEPTH_TEST);
+}
+
+// --- The renderer ----------------------------------------------------------------------------------------
+
+GlRenderer::GlRenderer(Runtime& runtime) : impl_(std::make_unique<Impl>(runtime)) {
+  impl_->ready = impl_->init();
+  if (!impl_->ready) log::error("The window cannot draw: " + impl_->error);
+}
+
+GlRenderer::~GlRenderer() { impl_->release(); }
+
+bool GlRenderer::ready() const { return impl_->ready; }
+const std::string& GlRenderer::error() const { return impl_->error; }
+const GlRenderer::Counts& GlRenderer::lastCounts() const { return impl_->counts; }
+
+void GlRenderer::setFallbackFont(const std::string& file) {
+  if (impl_->atlas) impl_->atlas->setFallbackFont(file);
+}
+
+void GlRenderer::draw(const RenderView& view) {
+  Impl& d = *impl_;
+  if (!d.ready) return;
+  ++d.frame;
+  d.counts = Counts{};
+  const int width = std::max(1, view.screen.width), height = std::max(1, view.screen.height);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  const Color sky = skyColor(view);
+  glClearColor(sky.r, sky.g, sky.b, 1);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  bool first = true;
+  for (const RenderView::CameraView& cv : view.cameras) {
+    if (cv.target || !cv.camera) continue;  // cameras drawing into a target are not drawn on the screen
+    const Rect& r = cv.projection.pixelRect;
+    if (r.width < 1 || r.height < 1) continue;
+    const GLint x = static_cast<GLint>(std::lround(r.x)), y = static_cast<GLint>(std::lround(r.y));
+    const GLsizei w = static_cast<GLsizei>(std::lround(r.width)), h = static_cast<GLsizei>(std::lround(r.height));
+    glViewport(x, y, w, h);
+    if (!first) {
+      // A later camera draws over the earlier ones, in its own depth.
+      glEnable(GL_SCISSOR_TEST);
+      glScissor(x, y, w, h);
+      glClear(GL_DEPTH_BUFFER_BIT);
+      glDisable(GL_SCISSOR_TEST);
+    }
+    first = false;
+    d.drawScene(view, cv.projection, cv.cullingMask);
+  }
+  glViewport(0, 0, width, height);
+  d.drawUi(width, height);
+  d.forgetUnused();
+}
+
+Rgba8Image GlRenderer::captureCamera(const Camera& camera, int width, int height) {
+  Impl& d = *impl_;
+  width = std::max(1, width);
+  height = std::max(1, height);
+  if (!d.ready) return Rgba8Image(width, height, camera.background);
+  if (d.fboWidth != width || d.fboHeight != height) {
+    if (!d.fbo) {
+      glGenFramebuffers(1, &d.fbo);
+      glGenRenderbuffers(1, &d.fboColor);
+      glGenRenderbuffers(1, &d.fboDepth);
+    }
+    glBindRenderbuffer(GL_RENDERBUFFER, d.fboColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, d.fboDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, d.fboColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, d.fboDepth);
+    d.fboWidth = width;
+    d.fboHeight = height;
+  }
+  glBindFramebuffer(GL_FRAMEBUFFER, d.fbo);
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    log::error("Camera capture: the off-screen frame buffer is incomplete");
+    return Rgba8Image(width, height, camera.background);
+  }
+  // The scene as it stands now, seen through this camera at the asked size.
+  RenderView view;
+  RenderSystem::of(camera.runtime()).buildView(view);
+  ViewProjection proj = camera.view();
+  proj.pixelRect = Rect(0, 0, static_cast<float>(width), static_cast<float>(height));
+  view.cameras.clear();
+  RenderView::CameraView cv;
+  cv.camera = &camera;
+  cv.projection = proj;
+  cv.background = camera.background;
+  cv.cullingMask = camera.cullingMask;
+  view.cameras.push_back(cv);
+
+  const Counts keep = d.counts;
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  const Color sky = skyColor(view);
+  glClearColor(sky.r, sky.g, sky.b, 1);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  d.drawScene(view, proj, camera.cullingMask);
+  d.counts = keep;
+
+  Rgba8Image out;
+  out.width = width;
+  out.height = height;
+  out.pixels.resize(static_cast<size_t>(width) * height * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
+  for (size_t i = 3; i < out.pixels.size(); i += 4) out.pixels[i] = 255;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  return out;
+}
+
+Rgba8Image GlRenderer::readScreen(int width, int height) const {
+  Rgba8Image out;
+  out.width = std::max(1, width);
+  out.height = std::max(1, height);
+  out.pixels.resize(static_cast<size_t>(out.width) * out.height * 4);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, out.width, out.height, GL_RGBA, GL_UNSIGNED_BYTE, out.pixels.data());
+  for (size_t i = 3; i < out.pixels.size(); i += 4) out.pixels[i] = 255;
+  return out;
+}
+
+}  // namespace eng

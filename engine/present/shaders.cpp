@@ -1,0 +1,158 @@
+#include "engine/present/shaders.hpp"
+
+namespace eng::shaders {
+
+namespace {
+// Shared by the two lit programs: the light and the fog of the scene's look.
+#define WW_LIGHT_AND_FOG                                                                   \
+  "uniform vec3 uLightDir;\n"   /* the way the light travels */                            \
+  "uniform vec3 uLightColor;\n"                                                            \
+  "uniform vec3 uAmbient;\n"                                                               \
+  "uniform vec3 uEye;\n"                                                                   \
+  "uniform int uFogMode;\n"     /* 0 off, 1 linear, 2 exponential, 3 exponential squared */ \
+  "uniform vec3 uFogColor;\n"                                                              \
+  "uniform vec3 uFogParams;\n"  /* density, start, end */                                  \
+  "vec3 lambert(vec3 normal) {\n"                                                          \
+  "  float len = length(normal);\n"                                                        \
+  "  vec3 n = len > 1e-6 ? normal / len : vec3(0.0, 1.0, 0.0);\n"                          \
+  "  return uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);\n"                      \
+  "}\n"                                                                                    \
+  "vec3 fogged(vec3 c, vec3 world) {\n"                                                    \
+  "  if (uFogMode == 0) return c;\n"                                                       \
+  "  float d = distance(world, uEye);\n"                                                   \
+  "  float f;\n"                                                                           \
+  "  if (uFogMode == 1) f = clamp((uFogParams.z - d) / max(uFogParams.z - uFogParams.y, 1e-4), 0.0, 1.0);\n" \
+  "  else if (uFogMode == 2) f = exp(-uFogParams.x * d);\n"                                \
+  "  else f = exp(-(uFogParams.x * d) * (uFogParams.x * d));\n"                            \
+  "  return mix(uFogColor, c, f);\n"                                                       \
+  "}\n"
+}  // namespace
+
+const char* const kWorldVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform vec4 uUvScaleOffset;
+uniform float uPointSize;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vec4 world = uModel * vec4(aPosition, 1.0);
+  vWorld = world.xyz;
+  vNormal = uNormalMatrix * aNormal;
+  vUv = aUv * uUvScaleOffset.xy + uUvScaleOffset.zw;
+  vColor = aColor;
+  gl_Position = uViewProj * world;
+  gl_PointSize = uPointSize;
+}
+)";
+
+const char* const kWorldFragment = "#version 330 core\n" WW_LIGHT_AND_FOG R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform vec4 uColor;
+uniform sampler2D uTexture;
+uniform int uLit;
+uniform int uRoundPoints;
+out vec4 fragColor;
+void main() {
+  if (uRoundPoints != 0 && length(gl_PointCoord - vec2(0.5)) > 0.5) discard;
+  vec4 c = texture(uTexture, vUv) * uColor * vColor;
+  if (c.a <= 0.002) discard;
+  if (uLit != 0) c.rgb *= lambert(vNormal);
+  fragColor = vec4(fogged(c.rgb, vWorld), c.a);
+}
+)";
+
+const char* const kTerrainVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uViewProj;
+uniform vec3 uOrigin;
+out vec3 vWorld;
+out vec3 vLocal;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+  vLocal = aPosition;
+  vWorld = aPosition + uOrigin;
+  vNormal = aNormal;
+  vUv = aUv;
+  gl_Position = uViewProj * vec4(vWorld, 1.0);
+}
+)";
+
+const char* const kTerrainFragment = "#version 330 core\n" WW_LIGHT_AND_FOG R"(
+in vec3 vWorld;
+in vec3 vLocal;
+in vec3 vNormal;
+in vec2 vUv;
+uniform sampler2D uSplat;
+uniform sampler2D uLayer0;
+uniform sampler2D uLayer1;
+uniform sampler2D uLayer2;
+uniform sampler2D uLayer3;
+uniform vec4 uTiling[4];  // xy: 1 / tile size, zw: offset / tile size
+uniform int uLayerCount;
+uniform vec4 uTint;
+out vec4 fragColor;
+vec3 layer(int i) {
+  vec2 p = vLocal.xz * uTiling[i].xy + uTiling[i].zw;
+  if (i == 0) return texture(uLayer0, p).rgb;
+  if (i == 1) return texture(uLayer1, p).rgb;
+  if (i == 2) return texture(uLayer2, p).rgb;
+  return texture(uLayer3, p).rgb;
+}
+void main() {
+  vec3 c = vec3(0.5);
+  if (uLayerCount > 0) {
+    vec4 w = texture(uSplat, vUv);
+    float sum = w.r + w.g + w.b + w.a;
+    if (sum < 1e-3) { w = vec4(1.0, 0.0, 0.0, 0.0); sum = 1.0; }
+    c = vec3(0.0);
+    for (int i = 0; i < 4 && i < uLayerCount; ++i) c += w[i] * layer(i);
+    c /= max(sum, 1.0);
+  }
+  c *= uTint.rgb * lambert(vNormal);
+  fragColor = vec4(fogged(c, vWorld), 1.0);
+}
+)";
+
+const char* const kUiVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* const kUiFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+uniform int uGlyph;
+out vec4 fragColor;
+void main() {
+  vec4 t = texture(uTexture, vUv);
+  fragColor = uGlyph != 0 ? vec4(vColor.rgb, vColor.a * t.r) : t * vColor;
+}
+)";
+
+#undef WW_LIGHT_AND_FOG
+
+}  // namespace eng::shaders
