@@ -1,9 +1,20 @@
 // Registers this folder's component and record types with the engine's type registry.
 #include "battlefield/cover_position.hpp"
+#include "battlefield/item.hpp"
+#include "battlefield/way_point.hpp"
+#include "battlefield/way_points_manager.hpp"
+#include "battlefield/waypoint_unit_selector.hpp"
 #include "engine/content/binder.hpp"
 
 namespace game {
 void registerBattlefieldTypes() {
+  eng::registerEnum<WayType>("WayType", {{"FPS", WayType::FPS}, {"Ally", WayType::Ally}, {"Enemy", WayType::Enemy}});
+  eng::registerEnum<WayMode>("WayMode",
+                             {{"OneWay", WayMode::OneWay}, {"Loop", WayMode::Loop}, {"PingPong", WayMode::PingPong}});
+  eng::registerType<Item>("Item");
+  eng::registerType<WayPoint>("WayPoint");
+  eng::registerType<WayPointsManager>("WayPointsManager");
+  eng::registerType<WaypointUnitSelector>("WaypointUnitSelector");
   eng::registerType<CoverPosition>("CoverPosition");
 }
 }  // namespace game

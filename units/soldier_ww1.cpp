@@ -44,6 +44,8 @@ bool SoldierWW1::fliesPlane() const {
   return body && body->_IsFpsPlane;
 }
 
+void SoldierWW1::SetMyWay(std::shared_ptr<Way> pWay) { _MyWay = std::move(pWay); }
+
 void SoldierWW1::onStart() { LateStart(); }
 
 void SoldierWW1::onDestroy() {

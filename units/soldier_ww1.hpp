@@ -6,6 +6,8 @@
 // For now the tree carries only what the sides and their commands need: the kind flags, health and damage,
 // the unit type, the side and the registration. The base start runs LateStart at once, which the unit
 // kinds replace with their own starts.
+#include <memory>
+
 #include "core/enums/global_enums.hpp"
 #include "engine/content/asset.hpp"
 #include "engine/runtime/object.hpp"
@@ -21,6 +23,7 @@ namespace game {
 class AutoShootTarget;
 class FactionController;
 class Ranks;
+class Way;
 
 class SoldierWW1 : public eng::Component {
  public:
@@ -53,6 +56,11 @@ class SoldierWW1 : public eng::Component {
   virtual void TakeDamage(int pDamage, GlobalEnums::TypeOfDamage typeOfDamage) = 0;
   virtual void FindNearestEnemy() = 0;
   virtual void Die(GlobalEnums::TypeOfDamage typeOfDamage) = 0;
+
+  // The path the unit follows; shared with the way list, so it stays readable after the list drops it.
+  std::shared_ptr<Way> _MyWay;
+  // Takes the way as the unit's path; an AI unit also starts moving along it.
+  virtual void SetMyWay(std::shared_ptr<Way> pWay);
 
   // Join or leave the side's live list once, guarded by _Registered.
   void RegisterSoldier();

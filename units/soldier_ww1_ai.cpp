@@ -4,6 +4,11 @@
 
 namespace game {
 
+void SoldierWW1_AI::SetMyWay(std::shared_ptr<Way> pWay) {
+  SoldierWW1::SetMyWay(std::move(pWay));
+  _ActualCommand = GlobalEnums::Command::Offense;
+}
+
 void SoldierWW1_AI::describe(eng::Binder<SoldierWW1_AI>& b) {
   using S = SoldierWW1_AI;
   b.base<SoldierWW1>()

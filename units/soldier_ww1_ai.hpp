@@ -15,6 +15,9 @@ class SoldierWW1_AI : public SoldierWW1 {
   eng::Ref<SoldierWW1> _NearestEnemySoldier;
   eng::Ref<SoldierWW1> _TargetEnemy;
 
+  // Following a way means moving on: the command becomes Offense at once.
+  void SetMyWay(std::shared_ptr<Way> pWay) override;
+
   virtual void SetStartCommand() = 0;
   virtual void UpdateBehavior() = 0;
   virtual void UpdateShooting() = 0;

@@ -35,6 +35,7 @@ void LineRenderer::describe(Binder<LineRenderer>& b) {
       .field("endWidth", &LineRenderer::endWidth)
       .field("startColor", &LineRenderer::startColor)
       .field("endColor", &LineRenderer::endColor)
+      .field("capVertices", &LineRenderer::capVertices)
       .field("positions", &LineRenderer::positions_);
 }
 

@@ -15,6 +15,7 @@ class LineRenderer : public Drawable {
   float endWidth = 0.1f;
   Color startColor{1, 1, 1, 1};
   Color endColor{1, 1, 1, 1};
+  int capVertices = 0;  // extra vertices rounding each end; 0 leaves them square
 
   int positionCount() const { return static_cast<int>(positions_.size()); }
   // Growing adds points at the origin; shrinking drops the last ones.
