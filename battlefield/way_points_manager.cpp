@@ -390,9 +390,12 @@ void WayPointsManager::UpdateNavigationMarkers() {
   for (const auto& way : listed) {
     WayPoint* current = way->GetCurrentWaypoint();
     if (!current) continue;
-    eng::Ref<eng::Object>& slot = _ActiveNavigationMarkers[way->_WayIndex];
-    if (!slot && way->_WayType == WayType::Ally) slot = CreateNavigationMarker();
-    eng::Object* marker = slot.get();
+    auto found = _ActiveNavigationMarkers.find(way->_WayIndex);
+    if (found == _ActiveNavigationMarkers.end()) {
+      if (way->_WayType != WayType::Ally) continue;  // only own paths are shown
+      found = _ActiveNavigationMarkers.emplace(way->_WayIndex, CreateNavigationMarker()).first;
+    }
+    eng::Object* marker = found->second.get();
     if (!marker) continue;
     marker->setActive(true);
     eng::Transform& t = marker->transform();
