@@ -1,5 +1,7 @@
 // Registers this folder's component and record types with the engine's type registry.
 #include "battlefield/cover_position.hpp"
+#include "battlefield/explosion.hpp"
+#include "battlefield/explosive.hpp"
 #include "battlefield/item.hpp"
 #include "battlefield/way_point.hpp"
 #include "battlefield/way_points_manager.hpp"
@@ -16,5 +18,8 @@ void registerBattlefieldTypes() {
   eng::registerType<WayPointsManager>("WayPointsManager");
   eng::registerType<WaypointUnitSelector>("WaypointUnitSelector");
   eng::registerType<CoverPosition>("CoverPosition");
+  eng::registerType<Explosion>("Explosion");
+  eng::registerType<Explosive>("Explosive");
+  eng::registerType<ExplosiveOnCollision>("ExplosiveOnCollision");
 }
 }  // namespace game
