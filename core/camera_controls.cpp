@@ -4,6 +4,10 @@
 
 namespace game {
 
-void CameraControls::describe(eng::Binder<CameraControls>& b) { b.base<eng::Component>(); }
+void CameraControls::describe(eng::Binder<CameraControls>& b) {
+  b.base<eng::Component>()
+      .field("_LeftStop", &CameraControls::_LeftStop)
+      .field("_RightStop", &CameraControls::_RightStop);
+}
 
 }  // namespace game

@@ -1,5 +1,6 @@
 #pragma once
-// CameraControls: the strategy camera. Declared for the hub; the camera work fills it in.
+// CameraControls: the strategy camera. For now it holds the side stops the level set-up writes; the camera
+// work fills in the movement.
 #include "engine/runtime/object.hpp"
 
 namespace eng {
@@ -11,6 +12,8 @@ namespace game {
 
 class CameraControls : public eng::Component {
  public:
+  float _LeftStop = 100;   // lowest x the camera may reach
+  float _RightStop = 300;  // highest x
   static void describe(eng::Binder<CameraControls>& b);
 };
 

@@ -2,6 +2,8 @@
 
 #include "core/click_sound.hpp"
 #include "core/info_box.hpp"
+#include "core/mode_manager.hpp"
+#include "core/ranks.hpp"
 #include "engine/base/log.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/content/content.hpp"
@@ -19,6 +21,18 @@ void setText(const eng::Ref<eng::UiText>& widget, const std::string& text) {
   if (eng::UiText* w = widget.get()) w->text = text;
 }
 }  // namespace
+
+void InfoController::LightBoxView(const Ranks& ranks) {
+  setShown(_Lightbox, true);
+  runtime().setTimeScale(0);
+  setText(_RanksName, ranks._Name);
+  setText(_GoldNumber, std::to_string(ranks._RecruitmentPrice));
+  setShown(_HeadOfBenefits, !ranks._Benefits.empty());
+  setText(_BenefitsText, ranks._Benefits);
+  setText(_CellTextHealth, std::to_string(ranks._Health + ModeManager::HealthBonusOfUnitLevel(ranks)));
+  setText(_CellTextDamage, std::to_string(ranks._Damage + ModeManager::DamageBonusOfUnitLevel(ranks)));
+  if (eng::UiImage* view = _LightboxView.get()) view->sprite = ranks._LightboxViewImage;
+}
 
 void InfoController::LightBoxView(InfoBox& infobox) {
   setShown(_InfoBox, true);

@@ -16,6 +16,7 @@ class UiText;
 namespace game {
 
 struct InfoBox;
+class Ranks;
 
 class InfoController : public eng::Component {
  public:
@@ -36,6 +37,8 @@ class InfoController : public eng::Component {
   eng::Ref<eng::Object> _Tab2;
   eng::Ref<eng::Object> _Tab3;
 
+  // The unit detail panel of a unit type, with the player's upgrade bonuses included; stops game time.
+  void LightBoxView(const Ranks& ranks);
   void LightBoxView(InfoBox& infobox);
   // The button form: the info box record at that content path.
   void LightBoxView(const std::string& infoBoxRecordPath);

@@ -8,6 +8,8 @@
 #include "core/battle_commands_ally.hpp"
 #include "core/battle_commands_enemy.hpp"
 #include "core/build_enemy_formation.hpp"
+#include "core/build_array.hpp"
+#include "core/build_slot.hpp"
 #include "core/building_controller.hpp"
 #include "core/button_conditional_formating.hpp"
 #include "core/camera_controls.hpp"
@@ -21,15 +23,18 @@
 #include "core/game_controller.hpp"
 #include "core/info_box.hpp"
 #include "core/info_controller.hpp"
+#include "core/level_configuration.hpp"
 #include "core/level_menu_button.hpp"
 #include "core/level_setup.hpp"
 #include "core/level_weather_manager.hpp"
 #include "core/lobby_controller.hpp"
 #include "core/lobby_fade_press.hpp"
+#include "core/long_click_button.hpp"
 #include "core/material_color_manager.hpp"
 #include "core/material_switcher.hpp"
 #include "core/mode_manager.hpp"
 #include "core/money_manager.hpp"
+#include "core/money_text_update.hpp"
 #include "core/move_between_positions.hpp"
 #include "core/pause_controller.hpp"
 #include "core/plane_path_trigger.hpp"
@@ -117,6 +122,14 @@ void registerCoreTypes() {
   eng::registerType<BattleCommands_Ally>("BattleCommands_Ally");
   eng::registerType<BattleCommands_Enemy>("BattleCommands_Enemy");
   eng::registerType<SwitchToPlaneControlButton>("SwitchToPlaneControlButton");
+
+  // Level set-up, build phase and money.
+  LevelConfiguration::registerNames();
+  eng::registerType<LevelConfiguration>("LevelConfiguration");
+  eng::registerType<BuildSlot>("BuildSlot");
+  eng::registerType<LongClickButton>("LongClickButton");
+  eng::registerType<MoneyTextUpdate>("MoneyTextUpdate");
+  eng::registerType<BuildArray>("BuildArray");
 
   // Weather, time of day and water.
   MaterialColorManager::registerNames();

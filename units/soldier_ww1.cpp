@@ -1,5 +1,6 @@
 #include "units/soldier_ww1.hpp"
 
+#include "core/build_slot.hpp"
 #include "core/faction_controller.hpp"
 #include "core/game_controller.hpp"
 #include "core/ranks.hpp"
@@ -77,6 +78,7 @@ void SoldierWW1::describe(eng::Binder<SoldierWW1>& b) {
       .field("_FactionController", &S::_FactionController)
       .field("_Registered", &S::_Registered)
       .field("_MyAutoShootTarget", &S::_MyAutoShootTarget)
+      .field("_BuildSlot", &S::_BuildSlot)
       .method("LateStart", &S::LateStart)
       .method("FindNearestEnemy", &S::FindNearestEnemy)
       .method("RegisterSoldier", &S::RegisterSoldier)

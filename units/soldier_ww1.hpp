@@ -21,6 +21,7 @@ class Binder;
 namespace game {
 
 class AutoShootTarget;
+class BuildSlot;
 class FactionController;
 class Ranks;
 class Way;
@@ -48,6 +49,7 @@ class SoldierWW1 : public eng::Component {
   eng::Ref<FactionController> _FactionController;  // taken from the side at late start
   bool _Registered = false;                        // the unit is in its side's live list
   eng::Ref<AutoShootTarget> _MyAutoShootTarget;    // aim-assist collider; own-side ones are switched off
+  eng::Ref<BuildSlot> _BuildSlot;                  // the build slot the unit was bought on, if any
 
   // --- Virtual operations, in slot order ---------------------------------------------------------------
   // Takes the side controller of _Faction (an Ally unit also switches its aim-assist target off), joins the

@@ -6,6 +6,8 @@ namespace game {
 
 void SoldierWW1_Soldier::SetCommand(GlobalEnums::Command command) { receivedCommands_.push_back(command); }
 
-void SoldierWW1_Soldier::describe(eng::Binder<SoldierWW1_Soldier>& b) { b.base<SoldierWW1_AI>(); }
+void SoldierWW1_Soldier::describe(eng::Binder<SoldierWW1_Soldier>& b) {
+  b.base<SoldierWW1_AI>().field("_GasMaskEquipped", &SoldierWW1_Soldier::_GasMaskEquipped);
+}
 
 }  // namespace game

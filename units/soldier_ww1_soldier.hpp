@@ -17,7 +17,11 @@ class SoldierWW1_Soldier : public SoldierWW1_AI {
   void UpdateBehavior() override {}
   void UpdateShooting() override {}
   void Shoot() override {}
+  bool _GasMaskEquipped = false;
+
   virtual void SetCommand(GlobalEnums::Command command);
+  // Until the gas work comes, putting the mask on only marks it worn.
+  void EquipGasMask() { _GasMaskEquipped = true; }
 
   // Every command SetCommand was given so far, in order.
   const std::vector<GlobalEnums::Command>& receivedCommands() const { return receivedCommands_; }
