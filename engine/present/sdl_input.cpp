@@ -53,7 +53,7 @@ void SdlInput::setScreenSize(int width, int height) {
 }
 
 Vec2 SdlInput::pixel(int x, int y) const {
-  return {static_cast<float>(x), static_cast<float>(height_ - 1 - y)};
+  return {static_cast<float>(x) * pointScale_.x, static_cast<float>(height_ - 1) - static_cast<float>(y) * pointScale_.y};
 }
 
 Vec2 SdlInput::fingerPixel(float x, float y) const {

@@ -32,6 +32,9 @@ class SdlInput final : public InputBackend {
   void setScreenSize(int width, int height);
   int screenWidth() const { return width_; }
   int screenHeight() const { return height_; }
+  // Drawable pixels per window unit: mouse positions come in window units, which are larger pixels on a
+  // high-density display.
+  void setPointScale(Vec2 scale) { pointScale_ = scale; }
 
   // Run from poll() for SDL_QUIT, and when the window's drawable size changes (after the Resize input
   // event for that size is queued).
@@ -56,6 +59,7 @@ class SdlInput final : public InputBackend {
     int id;
   };
   int width_ = 1280, height_ = 720;
+  Vec2 pointScale_{1, 1};
   std::vector<HeldFinger> fingers_;
 };
 

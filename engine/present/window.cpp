@@ -52,6 +52,14 @@ std::pair<int, int> Window::drawableSize() const {
   return {w, h};
 }
 
+std::pair<float, float> Window::pointScale() const {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  const auto [dw, dh] = drawableSize();
+  if (w < 1 || h < 1 || dw < 1 || dh < 1) return {1.0f, 1.0f};
+  return {static_cast<float>(dw) / static_cast<float>(w), static_cast<float>(dh) / static_cast<float>(h)};
+}
+
 void Window::swap() { SDL_GL_SwapWindow(window_); }
 
 std::string Window::describeGl() const {

@@ -29,6 +29,8 @@ class Window {
   SDL_Window* handle() const { return window_; }
   // The size in pixels that GL draws into (on a high-density display larger than the window's size).
   std::pair<int, int> drawableSize() const;
+  // Drawable pixels per window unit along x and y (1 but on high-density displays).
+  std::pair<float, float> pointScale() const;
   // True when swaps wait for the display (so the loop needs no pause of its own).
   bool vsync() const { return vsync_; }
   // Shows the frame just drawn.

@@ -167,6 +167,11 @@ int runWindow(const WindowOptions& options, const WindowHooks& hooks) {
 
     SdlInput input;
     input.setScreenSize(drawW, drawH);
+    const auto pointScale = [&] {
+      const auto [sx, sy] = window->pointScale();
+      return Vec2(sx, sy);
+    };
+    input.setPointScale(pointScale());
     bool quit = false;
     input.onQuit = [&] { quit = true; };
     input.drawableSize = [&] { return window->drawableSize(); };
@@ -174,6 +179,7 @@ int runWindow(const WindowOptions& options, const WindowHooks& hooks) {
     // new resolution.
     ScreenState reported = rs.screen();
     input.onResize = [&](int w, int h) {
+      input.setPointScale(pointScale());
       applyScreenSize(app, w, h);
       reported = rs.screen();
     };
