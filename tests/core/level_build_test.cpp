@@ -23,8 +23,10 @@
 #include "core/ranks.hpp"
 #include "core/tutorial_controller.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/render/register.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/render/sprite_renderer.hpp"
+#include "engine/ui/ui_button.hpp"
 #include "engine/ui/ui_rect.hpp"
 #include "hub_fixture.hpp"
 #include "units/soldier_ww1_officer.hpp"
@@ -34,6 +36,7 @@
 namespace game {
 void registerCoreTypes();
 void registerUnitsTypes();
+void registerFrontendTypes();
 
 namespace {
 
@@ -589,6 +592,50 @@ TEST(BuildPhaseTest, ModeStrategyRemovesRemainingSlots) {
   lw.w().modes()->_GameMode = GlobalEnums::GameMode::Strategy;
   lw.w().step(2);
   EXPECT_EQ(lw.slot("Mass Flag"), nullptr);
+}
+
+// --- The shipped sample battle --------------------------------------------------------------------------
+
+TEST(SampleBattleLevel, TheMenusLevelIsAppliedAndItsSlotsAndButtonsAreLive) {
+  SavedValues::restoreStartValues();
+  SavedValues::_LevelToLoad = "Sample 1";  // as the level menu stores it
+  eng::registerRenderTypes();
+  registerCoreTypes();
+  registerUnitsTypes();
+  registerFrontendTypes();
+  eng::AppConfig cfg;
+  cfg.frameDt = HubWorld::kDt;
+  cfg.contentRoot = WW_SOURCE_DIR "/content";
+  cfg.contentOptions.strict = true;
+  cfg.firstScene = "Scene_SampleBattle";
+  eng::App app(cfg);
+  ASSERT_TRUE(app.start());
+  app.run(20);  // past 0.2 s
+  auto find = [&](const std::string& name) -> eng::Object* {
+    for (eng::Object* o : app.runtime().objects())
+      if (o && o->name() == name) return o;
+    return nullptr;
+  };
+  EXPECT_EQ(SavedValues::_ActualLevelIndex, 1);
+  GameController* hub = GameController::_I.get();
+  ASSERT_NE(hub, nullptr);
+  EXPECT_EQ(hub->MoneyManager()->GetMoney(), 250) << "200 and the easy difficulty's 50";
+  EXPECT_EQ(find("Level Sample 2 Props"), nullptr);
+  EXPECT_TRUE(find("Level Sample 1 Props")->activeSelf());
+  ASSERT_NE(find("Infantry Flag Mass"), nullptr);
+  EXPECT_TRUE(find("Infantry Flag Mass")->activeInHierarchy());
+  EXPECT_FALSE(find("Tank Pad")->activeInHierarchy());
+  EXPECT_EQ(hub->BuildingController()->_BuildSlots.size(), 4u);
+  EXPECT_TRUE(find("Slot Button 2")->activeInHierarchy());
+  EXPECT_FALSE(find("Slot Button 3")->activeInHierarchy()) << "an empty stored slot";
+  EXPECT_EQ(find("Slot Button 0")->child(4)->getComponent<eng::UiText>()->text,
+            std::to_string(hub->BuildingController()->RankAt(0)->_RecruitmentPrice));
+
+  find("Slot Button 0")->getComponent<eng::UiButton>()->onClick.invoke();
+  find("Infantry Flag Mass")->getComponent<BuildSlot>()->CreateSoldier();
+  EXPECT_EQ(find("Infantry Flag Mass")->getComponent<BuildSlot>()->_SoldierUnderFlag.size(), 1u);
+  EXPECT_EQ(hub->MoneyManager()->GetMoney(), 250 - hub->BuildingController()->RankAt(0)->_RecruitmentPrice);
+  SavedValues::restoreStartValues();
 }
 
 }  // namespace
