@@ -14,7 +14,6 @@ std::unique_ptr<Window> Window::open(const WindowSettings& settings, std::string
   // Windowing systems copy touches into mouse events (we drop those, see sdl_input.hpp), but the mouse
   // must not be copied into touches.
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return fail("SDL video cannot start");
   std::unique_ptr<Window> w(new Window());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
