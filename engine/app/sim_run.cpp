@@ -1,12 +1,11 @@
 #include "engine/app/sim_run.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <string_view>
 
 #include "engine/app/app.hpp"
+#include "engine/app/cli.hpp"
 #include "engine/base/log.hpp"
 #include "engine/io/data_folder.hpp"
 
@@ -14,20 +13,8 @@ namespace eng {
 
 namespace {
 
-template <class T>
-bool parseInteger(std::string_view text, T& out) {
-  if (text.empty()) return false;
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && p == end;
-}
-
-bool parseReal(std::string_view text, double& out) {
-  if (text.empty()) return false;
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && p == end && std::isfinite(out);
-}
+using cli::parseInteger;
+using cli::parseReal;
 
 std::string gameTimeText(double seconds) {
   char buf[64];
@@ -75,50 +62,42 @@ std::optional<SimOptions> parseSimArgs(const std::vector<std::string>& args, con
     if (error) *error = std::move(why);
     return std::nullopt;
   };
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-      continue;
-    }
-    static constexpr std::string_view kTaking[] = {"--scene", "--frames", "--seconds", "--until-log",
-                                                   "--seed",  "--dt",     "--data",    "--content"};
-    bool known = false;
-    for (auto k : kTaking) known = known || a == k;
-    if (!known) return fail("unknown option '" + a + "'");
-    if (i + 1 >= args.size()) return fail(a + " needs a value");
-    const std::string& v = args[++i];
-    if (a == "--scene") {
-      if (v.empty()) return fail("--scene needs a name");
-      o.scene = v;
-    } else if (a == "--frames") {
-      int64_t n = 0;
-      if (!parseInteger(v, n) || n < 0) return fail("--frames takes a whole number >= 0, not '" + v + "'");
-      o.frames = n;
-    } else if (a == "--seconds") {
-      double s = 0;
-      if (!parseReal(v, s) || s < 0) return fail("--seconds takes a number >= 0, not '" + v + "'");
-      o.seconds = s;
-    } else if (a == "--until-log") {
-      if (v.empty()) return fail("--until-log needs a text");
-      o.untilLog = v;
-    } else if (a == "--seed") {
-      int64_t n = 0;
-      if (!parseInteger(v, n) || n < std::numeric_limits<int32_t>::min() || n > std::numeric_limits<int32_t>::max())
-        return fail("--seed takes a 32-bit whole number, not '" + v + "'");
-      o.seed = static_cast<int32_t>(n);
-    } else if (a == "--dt") {
-      double s = 0;
-      if (!parseReal(v, s) || s <= 0 || s > 10) return fail("--dt takes seconds above 0 (at most 10), not '" + v + "'");
-      o.dt = s;
-    } else if (a == "--data") {
-      if (v.empty()) return fail("--data needs a folder");
-      o.dataDir = v;
-    } else {
-      if (v.empty()) return fail("--content needs a folder");
-      o.contentDir = v;
-    }
-  }
+  const auto why = cli::scanOptions(
+      args, {"--scene", "--frames", "--seconds", "--until-log", "--seed", "--dt", "--data", "--content"}, o.help,
+      [&](const std::string& a, const std::string& v) -> std::string {
+        if (a == "--scene") {
+          if (v.empty()) return "--scene needs a name";
+          o.scene = v;
+        } else if (a == "--frames") {
+          int64_t n = 0;
+          if (!parseInteger(v, n) || n < 0) return "--frames takes a whole number >= 0, not '" + v + "'";
+          o.frames = n;
+        } else if (a == "--seconds") {
+          double secs = 0;
+          if (!parseReal(v, secs) || secs < 0) return "--seconds takes a number >= 0, not '" + v + "'";
+          o.seconds = secs;
+        } else if (a == "--until-log") {
+          if (v.empty()) return "--until-log needs a text";
+          o.untilLog = v;
+        } else if (a == "--seed") {
+          int32_t n = 0;
+          if (!parseInteger(v, n)) return "--seed takes a 32-bit whole number, not '" + v + "'";
+          o.seed = n;
+        } else if (a == "--dt") {
+          double secs = 0;
+          if (!parseReal(v, secs) || secs <= 0 || secs > 10)
+            return "--dt takes seconds above 0 (at most 10), not '" + v + "'";
+          o.dt = secs;
+        } else if (a == "--data") {
+          if (v.empty()) return "--data needs a folder";
+          o.dataDir = v;
+        } else {
+          if (v.empty()) return "--content needs a folder";
+          o.contentDir = v;
+        }
+        return {};
+      });
+  if (why) return fail(*why);
   if (o.frames && o.seconds) return fail("give --frames or --seconds, not both");
   return o;
 }
@@ -127,14 +106,9 @@ int runSim(const SimOptions& options, std::ostream& out, const SimHooks& hooks) 
   const std::string until = options.untilLog.value_or("");
   bool matched = false;
   bool open = true;  // lines after the matching one, and after the run, are not part of the course
-  auto frameNow = [] {
-    const Runtime* rt = Runtime::current();
-    return rt ? rt->timeState().frameCount : 0;
-  };
   LogSink previous = log::setSink([&](LogLevel level, std::string_view text) {
     if (!open) return;
-    out << '[' << frameNow() << "] " << logLevelName(level) << ' ' << text << '\n';
-    out.flush();
+    cli::writeLogLine(out, level, text);
     if (!until.empty() && text.find(until) != std::string_view::npos) {
       matched = true;
       open = false;

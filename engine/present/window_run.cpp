@@ -2,12 +2,12 @@
 
 #include <SDL.h>
 
-#include <charconv>
 #include <chrono>
 #include <iostream>
 #include <string_view>
 
 #include "engine/app/app.hpp"
+#include "engine/app/cli.hpp"
 #include "engine/base/log.hpp"
 #include "engine/input/input.hpp"
 #include "engine/io/data_folder.hpp"
@@ -19,17 +19,7 @@
 
 namespace eng {
 
-namespace {
-
-template <class T>
-bool parseInteger(std::string_view text, T& out) {
-  if (text.empty()) return false;
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && p == end;
-}
-
-}  // namespace
+using cli::parseInteger;
 
 std::optional<int64_t> WindowOptions::frameLimit() const {
   if (frames) return frames;
@@ -58,49 +48,41 @@ std::optional<WindowOptions> parseWindowArgs(const std::vector<std::string>& arg
     if (error) *error = std::move(why);
     return std::nullopt;
   };
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") {
-      o.help = true;
-      continue;
-    }
-    static constexpr std::string_view kTaking[] = {"--scene", "--seed",       "--size", "--frames",
-                                                   "--data",  "--screenshot", "--content"};
-    bool known = false;
-    for (auto k : kTaking) known = known || a == k;
-    if (!known) return fail("unknown option '" + a + "'");
-    if (i + 1 >= args.size()) return fail(a + " needs a value");
-    const std::string& v = args[++i];
-    if (a == "--scene") {
-      if (v.empty()) return fail("--scene needs a name");
-      o.scene = v;
-    } else if (a == "--seed") {
-      int32_t n = 0;
-      if (!parseInteger(v, n)) return fail("--seed takes a 32-bit whole number, not '" + v + "'");
-      o.seed = n;
-    } else if (a == "--size") {
-      const size_t x = v.find('x');
-      int w = 0, h = 0;
-      if (x == std::string::npos || !parseInteger(std::string_view(v).substr(0, x), w) ||
-          !parseInteger(std::string_view(v).substr(x + 1), h) || w < 1 || h < 1 || w > 16384 || h > 16384)
-        return fail("--size takes WIDTHxHEIGHT in pixels (1 to 16384), not '" + v + "'");
-      o.width = w;
-      o.height = h;
-    } else if (a == "--frames") {
-      int64_t n = 0;
-      if (!parseInteger(v, n) || n < 1) return fail("--frames takes a whole number >= 1, not '" + v + "'");
-      o.frames = n;
-    } else if (a == "--screenshot") {
-      if (v.empty()) return fail("--screenshot needs a file name");
-      o.screenshot = v;
-    } else if (a == "--data") {
-      if (v.empty()) return fail("--data needs a folder");
-      o.dataDir = v;
-    } else {
-      if (v.empty()) return fail("--content needs a folder");
-      o.contentDir = v;
-    }
-  }
+  const auto why = cli::scanOptions(
+      args, {"--scene", "--seed", "--size", "--frames", "--data", "--screenshot", "--content"}, o.help,
+      [&](const std::string& a, const std::string& v) -> std::string {
+        if (a == "--scene") {
+          if (v.empty()) return "--scene needs a name";
+          o.scene = v;
+        } else if (a == "--seed") {
+          int32_t n = 0;
+          if (!parseInteger(v, n)) return "--seed takes a 32-bit whole number, not '" + v + "'";
+          o.seed = n;
+        } else if (a == "--size") {
+          const size_t x = v.find('x');
+          int w = 0, h = 0;
+          if (x == std::string::npos || !parseInteger(std::string_view(v).substr(0, x), w) ||
+              !parseInteger(std::string_view(v).substr(x + 1), h) || w < 1 || h < 1 || w > 16384 || h > 16384)
+            return "--size takes WIDTHxHEIGHT in pixels (1 to 16384), not '" + v + "'";
+          o.width = w;
+          o.height = h;
+        } else if (a == "--frames") {
+          int64_t n = 0;
+          if (!parseInteger(v, n) || n < 1) return "--frames takes a whole number >= 1, not '" + v + "'";
+          o.frames = n;
+        } else if (a == "--screenshot") {
+          if (v.empty()) return "--screenshot needs a file name";
+          o.screenshot = v;
+        } else if (a == "--data") {
+          if (v.empty()) return "--data needs a folder";
+          o.dataDir = v;
+        } else {
+          if (v.empty()) return "--content needs a folder";
+          o.contentDir = v;
+        }
+        return {};
+      });
+  if (why) return fail(*why);
   return o;
 }
 
@@ -114,10 +96,7 @@ void applyScreenSize(App& app, int width, int height) {
 int runWindow(const WindowOptions& options, const WindowHooks& hooks) {
   bool printing = true;
   LogSink previous = log::setSink([&](LogLevel level, std::string_view text) {
-    if (!printing) return;
-    const Runtime* rt = Runtime::current();
-    std::cout << '[' << (rt ? rt->timeState().frameCount : 0) << "] " << logLevelName(level) << ' ' << text << '\n';
-    std::cout.flush();
+    if (printing) cli::writeLogLine(std::cout, level, text);
   });
   struct RestoreSink {
     LogSink sink;
