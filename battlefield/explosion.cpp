@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "battlefield/breakable_object.hpp"
+#include "battlefield/damageable_object.hpp"
+#include "battlefield/destroyable_by_explosion.hpp"
 #include "battlefield/explosive.hpp"
 #include "engine/base/random.hpp"
 #include "engine/content/binder.hpp"
@@ -19,6 +22,8 @@ namespace {
 constexpr float kPushReach = 12;          // the push factor is 12 less half the distance, never below 0
 constexpr float kChainDelayMin = 0.04f;   // a neighbouring explosive goes off this much later, at random
 constexpr float kChainDelayMax = 0.6f;
+constexpr float kBreakPush = 5;           // broken pieces are pushed by the unnormalised offset times this
+constexpr int kPropDamageFactor = 10;     // props lose this many times the blast's damage
 
 }  // namespace
 
@@ -57,6 +62,17 @@ void Explosion::onTriggerEnter(eng::Collider& other) {
     explosive->_IsOwnedByFpsPlayer = _IsOwnedByFpsPlayer;
     explosive->OrderExplosion(eng::Random::shared().rangeClosed(kChainDelayMin, kChainDelayMax));
   }
+
+  if (BreakableObject* breakable = hit.getComponent<BreakableObject>()) {
+    breakable->Break();
+    if (eng::RigidBody* pieces = breakable->_Rigidbody.get())
+      pieces->addForce((hit.transform().position() - centre) * kBreakPush, eng::ForceMode::Impulse);
+  }
+
+  if (DamageableObject* prop = hit.getComponentInParent<DamageableObject>())
+    prop->TakeDamage(kPropDamageFactor * _ExplosionDamage);
+
+  if (DestroyableByExplosion* destroyable = hit.getComponent<DestroyableByExplosion>()) destroyable->DestroyObject();
 }
 
 void Explosion::describe(eng::Binder<Explosion>& b) {

@@ -1,11 +1,17 @@
 // Registers this folder's component and record types with the engine's type registry.
+#include "battlefield/breakable_object.hpp"
 #include "battlefield/cover_position.hpp"
+#include "battlefield/damageable_object.hpp"
+#include "battlefield/destroyable_by_explosion.hpp"
 #include "battlefield/explosion.hpp"
 #include "battlefield/explosive.hpp"
 #include "battlefield/item.hpp"
+#include "battlefield/kill_trigger.hpp"
+#include "battlefield/tank_damageable_object.hpp"
 #include "battlefield/way_point.hpp"
 #include "battlefield/way_points_manager.hpp"
 #include "battlefield/waypoint_unit_selector.hpp"
+#include "battlefield/wire_damage.hpp"
 #include "engine/content/binder.hpp"
 
 namespace game {
@@ -21,5 +27,12 @@ void registerBattlefieldTypes() {
   eng::registerType<Explosion>("Explosion");
   eng::registerType<Explosive>("Explosive");
   eng::registerType<ExplosiveOnCollision>("ExplosiveOnCollision");
+  eng::registerType<DamageableObject>("DamageableObject");
+  eng::registerType<DamagableCollider>("DamagableCollider");
+  eng::registerType<DestroyableByExplosion>("DestroyableByExplosion");
+  eng::registerType<BreakableObject>("BreakableObject");
+  eng::registerType<TankDamageableObject>("TankDamageableObject");
+  eng::registerType<KillTrigger>("KillTrigger");
+  eng::registerType<WireDamage>("WireDamage");
 }
 }  // namespace game

@@ -2,6 +2,7 @@
 #include "engine/content/binder.hpp"
 #include "units/artillery_unit.hpp"
 #include "units/auto_shoot_target.hpp"
+#include "units/realistic_car_controller.hpp"
 #include "units/soldier_ww1.hpp"
 #include "units/soldier_ww1_ai.hpp"
 #include "units/soldier_ww1_fps.hpp"
@@ -25,6 +26,7 @@ void registerUnitsTypes() {
   eng::registerType<ArtilleryUnit>("ArtilleryUnit");
   eng::registerType<SoldierWW1_FPS>("SoldierWW1_FPS");
   eng::registerType<AutoShootTarget>("AutoShootTarget");
+  eng::registerType<RealisticCarController>("RealisticCarController");
 }
 
 }  // namespace game

@@ -13,7 +13,8 @@ void SoldierWW1_FPS::describe(eng::Binder<SoldierWW1_FPS>& b) {
   b.base<SoldierWW1>()
       .field("_IsFpsPlane", &SoldierWW1_FPS::_IsFpsPlane)
       .field("_IsFpsTank", &SoldierWW1_FPS::_IsFpsTank)
-      .field("_IsArtillery", &SoldierWW1_FPS::_IsArtillery);
+      .field("_IsArtillery", &SoldierWW1_FPS::_IsArtillery)
+      .field("_ContinuousDamageDuration", &SoldierWW1_FPS::_ContinuousDamageDuration);
 }
 
 }  // namespace game

@@ -10,6 +10,7 @@ class SoldierWW1_FPS : public SoldierWW1 {
   bool _IsFpsPlane = false;
   bool _IsFpsTank = false;
   bool _IsArtillery = false;
+  bool _ContinuousDamageDuration = false;  // barbed wire: the body loses health at an interval while set
 
   void TakeDamage(int, GlobalEnums::TypeOfDamage) override {}
   void FindNearestEnemy() override {}
