@@ -1,14 +1,41 @@
 #include "core/mode_manager.hpp"
 
+#include <algorithm>
+
+#include "battlefield/cover_position.hpp"
+#include "battlefield/way.hpp"
+#include "battlefield/way_point.hpp"
+#include "battlefield/way_points_manager.hpp"
+#include "core/battle_commands.hpp"
+#include "core/build_array.hpp"
 #include "core/build_slot.hpp"
+#include "core/building_controller.hpp"
+#include "core/faction_controller.hpp"
 #include "core/game_controller.hpp"
+#include "core/plane_path_trigger.hpp"
+#include "core/player_cover_points_manager.hpp"
 #include "core/ranks.hpp"
+#include "core/sandbox_controller.hpp"
 #include "core/saved_values.hpp"
+#include "core/strategy_marker.hpp"
+#include "core/tutorial_controller.hpp"
+#include "core/voiceover_manager.hpp"
 #include "engine/base/random.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/content/instantiate.hpp"
+#include "engine/nav/nav_mesh.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/runtime/runtime.hpp"
+#include "engine/ui/touch_controls.hpp"
+#include "engine/ui/ui_graphic.hpp"
+#include "frontend/audio_manager.hpp"
+#include "sandbox/sandbox_fps_unit_trigger.hpp"
+#include "sandbox/sandbox_text_trigger.hpp"
+#include "terrain/roads/road_system.hpp"
+#include "terrain/roads/road_waypoint_visibility_manager.hpp"
+#include "units/artillery_unit.hpp"
 #include "units/soldier_ww1.hpp"
+#include "units/soldier_ww1_fps.hpp"
 #include "units/soldier_ww1_soldier.hpp"
 
 namespace game {
@@ -21,13 +48,199 @@ int unitLevelOf(const Ranks& rank) {
   const auto& levels = SavedValues::_Faction != 0 ? SavedValues::_GermanUnitLevels : SavedValues::_AlliesUnitLevels;
   return levels[static_cast<size_t>(index)];
 }
+
+int listedCount(const FactionController* side) {
+  return side ? static_cast<int>(side->_FactionSoldiersWW1.size()) : 0;
+}
+
+void setShown(const eng::Ref<eng::Object>& object, bool shown) {
+  if (eng::Object* o = object.get()) o->setActive(shown);
+}
+
+void reportTutorialStep(int index) {
+  if (const GameController* hub = GameController::_I.get())
+    if (TutorialController* tutorial = hub->TutorialController()) tutorial->CheckTutorialIndex(index);
+}
+
+// Units a call may destroy or add while the list is walked, so the walk goes over a copy.
+std::vector<eng::Ref<SoldierWW1>> unitsOf(const FactionController* side) {
+  return side ? side->_FactionSoldiersWW1 : std::vector<eng::Ref<SoldierWW1>>{};
+}
 }  // namespace
 
 void ModeManager::onStart() {
+  _PlayerFactionColor = GlobalEnums::FactionColor::Red;
   _GameMode = _Sandbox ? GlobalEnums::GameMode::Sandbox : GlobalEnums::GameMode::Building;
 }
 
+BuildArray* ModeManager::BuildArrayCreator() const { return _BuildArrayCreator.get(); }
+SoldierWW1_FPS* ModeManager::PlayingFpsCharacter() const { return _PlayingFpsCharacter.get(); }
 eng::Camera* ModeManager::GetRtsCamera() const { return _RtsCamera.get(); }
+void ModeManager::SetFpsCharacter(SoldierWW1_FPS* fpsChar) { _PlayingFpsCharacter = fpsChar; }
+
+int ModeManager::PathBudgetForUnits(int units) { return 100 + 9 * std::clamp(units - 20, 0, 100); }
+
+void ModeManager::StartBattle() {
+  GameController* hub = GameController::_I.get();
+  if (!hub) return;
+  SandboxController* sandbox = hub->SandboxController();
+  if (_GameMode == GlobalEnums::GameMode::Sandbox && sandbox) {
+    sandbox->SaveSandboxLevel(sandbox->_NameOfSave, true);
+    sandbox->_BattleStarted = true;
+    if (eng::Object* briefing = sandbox->_BriefingTextObject.get()) {
+      briefing->setActive(true);
+      if (auto* text = briefing->getComponent<eng::UiText>()) text->text = SavedValues::_BriefingText;
+    }
+    schedule("SandboxStartPrepareSoldiers", &ModeManager::SandboxStartPrepareSoldiers, 0.1f);
+  }
+
+  FactionController* ally = hub->Ally();
+  FactionController* enemy = hub->Enemy();
+  if (SavedValues::_IsTutorialEnded == 0 && !_Sandbox && listedCount(ally) == 0) return;
+
+  hub->_BattleStarted = true;
+  if (ally) ally->DeactivateAutoShootTargets();
+
+  // Only the call that ends the build phase or the editor; the crews too, since a gun rebuilt after a
+  // hand-back stays listed and would get a second crew from a later call.
+  const bool leavingSetUp =
+      _GameMode == GlobalEnums::GameMode::Building || _GameMode == GlobalEnums::GameMode::Sandbox;
+  if (leavingSetUp) {
+    for (const eng::Ref<StrategyMarker>& marker : hub->_StrategyMarkers)
+      if (StrategyMarker* m = marker.get()) eng::destroy(&m->object());
+    hub->_StrategyMarkers.clear();
+    _GameMode = GlobalEnums::GameMode::Strategy;
+
+    if (ally) ally->_StartCount = listedCount(ally);
+    if (enemy) enemy->_StartCount = listedCount(enemy);
+    eng::NavMesh::setPathBudget(PathBudgetForUnits(listedCount(ally) + listedCount(enemy)));
+
+    setShown(_BuildingCanvas, false);
+    setShown(_RtsCanvas, true);
+    if (ally) ally->NewPlaneSlide();
+
+    if (_Sandbox) {
+      if (sandbox) sandbox->_ActualEditMode = GlobalEnums::EditMode::None;
+    } else if (const BuildingController* building = hub->BuildingController()) {
+      const std::vector<eng::Ref<BuildSlot>> slots = building->BuildSlots();
+      for (const eng::Ref<BuildSlot>& slot : slots)
+        if (BuildSlot* s = slot.get()) eng::destroy(&s->object());
+    }
+    reportTutorialStep(7);
+    PlayerCoverPointsManager* coverTool = hub->_PlayerCoverPointsManager.get();
+    if (coverTool) coverTool->HideSpecialEntities();
+    for (const auto* list : {&hub->_CoverPositions, &hub->_CoverPositionsEnemy}) {
+      const std::vector<eng::Ref<CoverPosition>> points = *list;
+      for (const eng::Ref<CoverPosition>& point : points) {
+        CoverPosition* p = point.get();
+        if (!p) continue;
+        if (eng::Object* visual = p->_Visual.get()) eng::destroy(visual);
+        p->RaycastHitOnGround();
+      }
+    }
+    if (_Sandbox && coverTool) coverTool->SetTakeCoverButtonsActive(!hub->_CoverPositions.empty());
+    if (const AudioManager* audio = hub->AudioManager())
+      AudioManager::CreateSoundAt(audio->_StartBattle, transform());
+  }
+
+  ActivatePlaneAvoidingTriggers();
+  if (leavingSetUp) RespawnArtilleryCrews();
+  if (VoiceoverManager* voice = hub->_VoiceoverManager.get()) voice->OnStartBattleCheckAllyArmyLanguage();
+  if (_Sandbox) {
+    for (SandboxTextTrigger* trigger : eng::findObjectsOfType<SandboxTextTrigger>())
+      trigger->ActivateColliders(true);
+    for (SandboxFpsUnitTrigger* trigger : eng::findObjectsOfType<SandboxFpsUnitTrigger>())
+      trigger->ActivateColliders(true);
+    for (RoadSystem* roads : eng::findObjectsOfType<RoadSystem>()) roads->RegenerateColliders();
+  }
+  const std::vector<RoadWaypointVisibilityManager*> roadPoints =
+      eng::findObjectsOfType<RoadWaypointVisibilityManager>();
+  if (!roadPoints.empty()) roadPoints.front()->HideRoadWaypoints();
+}
+
+void ModeManager::StartBattleFpsMode() {
+  ControlAllReset();
+  _GameMode = GlobalEnums::GameMode::Fps;
+  if (GameController* hub = GameController::_I.get()) hub->_StrategyMarkers.clear();
+}
+
+namespace {
+bool battleEnded() {
+  const GameController* hub = GameController::_I.get();
+  return hub && hub->_GameEnded;
+}
+}  // namespace
+
+void ModeManager::ChangeToFps() {
+  if (_GameMode != GlobalEnums::GameMode::Strategy) return;
+  _GameMode = GlobalEnums::GameMode::Fps;
+  if (eng::Camera* camera = _RtsCamera.get()) camera->object().setActive(false);
+  setShown(_RtsCanvas, false);
+  if (!battleEnded()) setShown(_FpsCanvas, true);
+  ControlAllReset();
+}
+
+void ModeManager::ChangeToRts() {
+  if (_GameMode != GlobalEnums::GameMode::Fps) return;
+  _GameMode = GlobalEnums::GameMode::Strategy;
+  if (eng::Camera* camera = _RtsCamera.get()) camera->object().setActive(true);
+  if (eng::TouchJoystick* joystick = _VirtualJoystick.get()) joystick->resetToRest();
+  setShown(_FpsCanvas, false);
+  if (!battleEnded()) setShown(_RtsCanvas, true);
+}
+
+void ModeManager::ControlAllReset() {
+  if (battleEnded()) return;
+  if (eng::TouchJoystick* joystick = _VirtualJoystick.get()) joystick->resetToRest();
+  if (eng::TouchPad* pad = _LookTouchPad.get()) pad->resetToRest();
+}
+
+void ModeManager::SandboxStartPrepareSoldiers() {
+  if (_SandboxGameStarted) return;
+  _SandboxGameStarted = true;
+  GameController* hub = GameController::_I.get();
+  if (!hub) return;
+  for (const FactionController* side : {hub->Ally(), hub->Enemy()})
+    for (const eng::Ref<SoldierWW1>& unit : unitsOf(side))
+      if (auto* infantry = dynamic_cast<SoldierWW1_Soldier*>(unit.get())) infantry->SandboxBattleStartedUnitSetup();
+
+  if (FactionController* enemy = hub->Enemy()) {
+    GlobalEnums::Command order = GlobalEnums::Command::TakeCover;
+    if (SavedValues::_EnemyAIstartCommand == 1)
+      order = GlobalEnums::Command::Offense;
+    else if (hub->_CoverPositionsEnemy.empty())
+      order = GlobalEnums::Command::Defense;
+    if (BattleCommands* commands = enemy->BattleCommands()) {
+      commands->_ActualCommand = order;
+      commands->SetCommandsAll(order);
+    }
+  }
+  RegisterSoldiersToSandboxWaypoints();
+}
+
+void ModeManager::RegisterSoldiersToSandboxWaypoints() {
+  const WayPointsManager* paths = WayPointsManager::_I.get();
+  if (!paths) return;
+  for (const std::shared_ptr<Way>& way : paths->_Ways) {
+    if (!way || way->_WayPoints.empty()) continue;
+    if (const WayPoint* first = way->_WayPoints.front().get()) setShown(first->_UnitAreaSelector, true);
+  }
+}
+
+void ModeManager::RespawnArtilleryCrews() {
+  const GameController* hub = GameController::_I.get();
+  if (!hub) return;
+  for (const FactionController* side : {hub->Ally(), hub->Enemy()})
+    for (const eng::Ref<SoldierWW1>& unit : unitsOf(side))
+      if (auto* gun = dynamic_cast<ArtilleryUnit*>(unit.get())) gun->SpawnCrew();
+}
+
+void ModeManager::ActivatePlaneAvoidingTriggers() {
+  const GameController* hub = GameController::_I.get();
+  if (!hub) return;
+  for (const eng::Ref<PlanePathTrigger>& trigger : hub->_PlanePathTriggers)
+    if (PlanePathTrigger* t = trigger.get()) t->object().setActive(true);
+}
 
 int ModeManager::HealthBonusOfUnitLevel(const Ranks& rank) { return rank._HealthBonusPerLevel * (unitLevelOf(rank) - 1); }
 
@@ -64,8 +277,25 @@ SoldierWW1* ModeManager::CreateSoldier(const Ranks& rank, const eng::Transform& 
 void ModeManager::describe(eng::Binder<ModeManager>& b) {
   b.base<eng::Component>()
       .field("_RtsCamera", &ModeManager::_RtsCamera)
+      .field("_RtsCanvas", &ModeManager::_RtsCanvas)
+      .field("_BuildingCanvas", &ModeManager::_BuildingCanvas)
+      .field("_FpsCanvas", &ModeManager::_FpsCanvas)
+      .field("_BuildArrayCreator", &ModeManager::_BuildArrayCreator)
       .field("_GameMode", &ModeManager::_GameMode)
-      .field("_Sandbox", &ModeManager::_Sandbox);
+      .field("_PlayerFactionColor", &ModeManager::_PlayerFactionColor)
+      .field("_PlayingFpsCharacter", &ModeManager::_PlayingFpsCharacter)
+      .field("_VirtualJoystick", &ModeManager::_VirtualJoystick)
+      .field("_LookTouchPad", &ModeManager::_LookTouchPad)
+      .field("_DeadPlayerInstanced", &ModeManager::_DeadPlayerInstanced)
+      .field("_DeadPlayerTimer", &ModeManager::_DeadPlayerTimer)
+      .field("_Sandbox", &ModeManager::_Sandbox)
+      .field("_SandboxGameStarted", &ModeManager::_SandboxGameStarted)
+      .method("StartBattle", &ModeManager::StartBattle)
+      .method("StartBattleFpsMode", &ModeManager::StartBattleFpsMode)
+      .method("ChangeToFps", &ModeManager::ChangeToFps)
+      .method("ChangeToRts", &ModeManager::ChangeToRts)
+      .method("ControlAllReset", &ModeManager::ControlAllReset)
+      .method("SandboxStartPrepareSoldiers", &ModeManager::SandboxStartPrepareSoldiers);
 }
 
 }  // namespace game

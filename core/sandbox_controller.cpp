@@ -5,7 +5,12 @@
 namespace game {
 
 void SandboxController::describe(eng::Binder<SandboxController>& b) {
-  b.base<eng::Component>().field("_DeactivateIfWaterPlacedOnMap", &SandboxController::_DeactivateIfWaterPlacedOnMap);
+  b.base<eng::Component>()
+      .field("_DeactivateIfWaterPlacedOnMap", &SandboxController::_DeactivateIfWaterPlacedOnMap)
+      .field("_ActualEditMode", &SandboxController::_ActualEditMode)
+      .field("_NameOfSave", &SandboxController::_NameOfSave)
+      .field("_BattleStarted", &SandboxController::_BattleStarted)
+      .field("_BriefingTextObject", &SandboxController::_BriefingTextObject);
 }
 
 }  // namespace game

@@ -1,6 +1,11 @@
 #pragma once
 // SandboxController: the sandbox editor's scene controller; its presence marks a sandbox scene. Declared
 // for the hub; the sandbox work fills it in.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/enums/global_enums.hpp"
 #include "engine/runtime/object.hpp"
 #include "engine/runtime/ref.hpp"
 
@@ -14,8 +19,21 @@ namespace game {
 class SandboxController : public eng::Component {
  public:
   eng::Ref<eng::Object> _DeactivateIfWaterPlacedOnMap;  // the map's own water; may be unset
+  GlobalEnums::EditMode _ActualEditMode = GlobalEnums::EditMode::None;  // the editor's current tool
+  std::string _NameOfSave;                 // name of the opened save
+  bool _BattleStarted = false;             // no sandbox adverts from then on
+  eng::Ref<eng::Object> _BriefingTextObject;  // shows the briefing at the battle start
+
+  // Writes the current sandbox scene. Until the save work comes, it only keeps the requests.
+  void SaveSandboxLevel(const std::string& pNameOfSave, bool autoSave) {
+    saveRequests_.emplace_back(pNameOfSave, autoSave);
+  }
+  const std::vector<std::pair<std::string, bool>>& saveRequests() const { return saveRequests_; }
 
   static void describe(eng::Binder<SandboxController>& b);
+
+ private:
+  std::vector<std::pair<std::string, bool>> saveRequests_;
 };
 
 }  // namespace game

@@ -21,6 +21,9 @@ class VoiceoverManager : public eng::Component {
   // The order line of the player's battle command.
   void PlayVoiceoverByCommandType(CommandType actualCommandType);
 
+  // Picks the voice language of the player's army at the battle start; for now only counted.
+  void OnStartBattleCheckAllyArmyLanguage() { ++languageChecks_; }
+  int languageChecks() const { return languageChecks_; }
   // Every order line asked for so far, in order.
   const std::vector<CommandType>& requestedOrderLines() const { return requestedOrderLines_; }
 
@@ -29,6 +32,7 @@ class VoiceoverManager : public eng::Component {
   static void describe(eng::Binder<VoiceoverManager>& b);
 
  private:
+  int languageChecks_ = 0;
   std::vector<CommandType> requestedOrderLines_;
 };
 

@@ -15,9 +15,16 @@ class ArtilleryUnit : public SoldierWW1_MilitaryVehicle {
   void UpdateShooting() override {}
   void Shoot() override {}
 
+  // Puts the gun's crew next to it. Until the field-gun work comes, it only counts the calls.
+  void SpawnCrew() { ++crewSpawns_; }
+  int crewSpawns() const { return crewSpawns_; }
+
   void onCreate() override;
 
   static void describe(eng::Binder<ArtilleryUnit>& b);
+
+ private:
+  int crewSpawns_ = 0;
 };
 
 }  // namespace game

@@ -20,6 +20,9 @@ class SoldierWW1_Soldier : public SoldierWW1_AI {
   bool _GasMaskEquipped = false;
 
   virtual void SetCommand(GlobalEnums::Command command);
+  // The infantry's own preparation when a sandbox battle starts; for now only counted.
+  void SandboxBattleStartedUnitSetup() { ++sandboxSetups_; }
+  int sandboxSetups() const { return sandboxSetups_; }
   // Until the gas work comes, putting the mask on only marks it worn.
   void EquipGasMask() { _GasMaskEquipped = true; }
 
@@ -29,6 +32,7 @@ class SoldierWW1_Soldier : public SoldierWW1_AI {
   static void describe(eng::Binder<SoldierWW1_Soldier>& b);
 
  private:
+  int sandboxSetups_ = 0;
   std::vector<GlobalEnums::Command> receivedCommands_;
 };
 

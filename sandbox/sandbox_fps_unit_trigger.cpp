@@ -1,0 +1,9 @@
+#include "sandbox/sandbox_fps_unit_trigger.hpp"
+
+#include "engine/content/binder.hpp"
+
+namespace game {
+
+void SandboxFpsUnitTrigger::describe(eng::Binder<SandboxFpsUnitTrigger>& b) { b.base<eng::Component>(); }
+
+}  // namespace game
