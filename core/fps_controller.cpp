@@ -4,6 +4,10 @@
 
 namespace game {
 
-void FpsController::describe(eng::Binder<FpsController>& b) { b.base<eng::Component>(); }
+void FpsController::describe(eng::Binder<FpsController>& b) {
+  b.base<eng::Component>()
+      .field("_GrenadeCount", &FpsController::_GrenadeCount)
+      .field("_CameraTransform", &FpsController::_CameraTransform);
+}
 
 }  // namespace game

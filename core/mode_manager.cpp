@@ -10,7 +10,9 @@
 #include "core/build_array.hpp"
 #include "core/build_slot.hpp"
 #include "core/building_controller.hpp"
+#include "core/click_sound.hpp"
 #include "core/faction_controller.hpp"
+#include "core/fps_controller.hpp"
 #include "core/game_controller.hpp"
 #include "core/plane_path_trigger.hpp"
 #include "core/player_cover_points_manager.hpp"
@@ -23,6 +25,7 @@
 #include "engine/base/random.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/content/instantiate.hpp"
+#include "engine/input/input.hpp"
 #include "engine/nav/nav_mesh.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/runtime/runtime.hpp"
@@ -36,6 +39,7 @@
 #include "units/artillery_unit.hpp"
 #include "units/soldier_ww1.hpp"
 #include "units/soldier_ww1_fps.hpp"
+#include "units/soldier_ww1_private.hpp"
 #include "units/soldier_ww1_soldier.hpp"
 
 namespace game {
@@ -195,6 +199,119 @@ void ModeManager::ControlAllReset() {
   if (eng::TouchPad* pad = _LookTouchPad.get()) pad->resetToRest();
 }
 
+void ModeManager::onFrame() {
+  if (_DeadPlayerInstanced) {
+    _DeadPlayerTimer += eng::Time::deltaTime();
+    if (_DeadPlayerTimer > 0.5f) {
+      _DeadPlayerTimer = 0;
+      _DeadPlayerInstanced = false;
+    }
+  }
+  if (eng::Input::get().keyDown(eng::Key::Escape) && !battleEnded() && _GameMode == GlobalEnums::GameMode::Fps)
+    EscapeFpsMode();
+}
+
+void ModeManager::EscapeFpsMode() {
+  LeaveFpsMode();
+  ChangeToRts();
+  PlayClickSound(*this);
+}
+
+SoldierWW1_FPS* ModeManager::createBody(const SoldierWW1_FPS& rank, int health, int damage, const eng::Vec3& position,
+                                        const eng::Quat& rotation, std::shared_ptr<Way> pWay) {
+  SoldierWW1_FPS* body = eng::instantiate(rank, position, rotation);
+  if (!body) return nullptr;
+  _PlayingFpsCharacter = body;
+  body->_Health = health;
+  body->_Damage = damage;
+  body->_MyWay = std::move(pWay);
+  return body;
+}
+
+SoldierWW1_FPS* ModeManager::CreateFpsCharacter(const SoldierWW1_FPS& rank, int health, int damage,
+                                                const eng::Transform& pTransform, std::shared_ptr<Way> pWay) {
+  SoldierWW1_FPS* body = createBody(rank, health, damage, pTransform.position() + eng::Vec3{0, 2.5f, 0},
+                                    pTransform.rotation(), std::move(pWay));
+  if (body) reportTutorialStep(11);
+  return body;
+}
+
+SoldierWW1_FPS* ModeManager::CreateFpsCharacter(const SoldierWW1_FPS& rank, int health, int damage,
+                                                const eng::Transform& pTransform, int pGrenadeCount,
+                                                bool _GasMaskEquipped, std::shared_ptr<Way> pWay) {
+  SoldierWW1_FPS* body = createBody(rank, health, damage, pTransform.position() + eng::Vec3{0, 2.5f, 0},
+                                    pTransform.rotation(), std::move(pWay));
+  if (!body) return nullptr;
+  if (FpsController* controller = body->_FpsController.get()) controller->_GrenadeCount = pGrenadeCount;
+  body->_GasMaskEquipped = _GasMaskEquipped;
+  reportTutorialStep(11);
+  return body;
+}
+
+namespace {
+// Where the AI unit of a body goes: a tank body's override transform when it has one, else the body.
+const eng::Transform& placementOf(const SoldierWW1_FPS& body) {
+  if (body._IsFpsTank)
+    if (const eng::Object* override = body._RTSRotationInstantiateOverrideTransform.get()) return override->transform();
+  return body.transform();
+}
+}  // namespace
+
+void ModeManager::LeaveFpsMode() {
+  SoldierWW1_FPS* body = _PlayingFpsCharacter.get();
+  if (!body) return;
+  const Ranks* rank = body->_Rank.get();
+  const SoldierWW1* unitTemplate = rank ? rank->_TemplateSoldiersRank.get() : nullptr;
+  FpsController* controller = body->_FpsController.get();
+  if (unitTemplate) {
+    const eng::Transform& at = placementOf(*body);
+    if (SoldierWW1* unit = eng::instantiate(*unitTemplate, at.position(), at.rotation())) {
+      unit->_Damage = body->_Damage;
+      unit->_Health = body->_Health;
+      unit->_MaxHealth = rank->_Health;  // the bonus is not given back: an upgraded unit may come back above it
+      unit->_MyWay = body->_MyWay;
+      if (const std::shared_ptr<Way> way = body->_MyWay) way->RegisterSoldier(unit);
+      if (auto* rifleman = dynamic_cast<SoldierWW1_Private*>(unit)) {
+        if (controller) rifleman->_NumberOfGranades = controller->_GrenadeCount;
+        rifleman->_GasMaskEquipped = body->_GasMaskEquipped;
+      } else if (auto* infantry = dynamic_cast<SoldierWW1_Soldier*>(unit)) {
+        infantry->_GasMaskEquipped = body->_GasMaskEquipped;
+      }
+      unit->_Faction = GlobalEnums::Faction::Ally;
+    }
+  }
+  reportTutorialStep(13);
+  if ((body->_IsFpsTank || body->_IsArtillery) && controller)
+    if (eng::Object* camera = controller->_CameraTransform.get()) eng::destroy(camera);
+  eng::destroy(&body->object());
+  _PlayingFpsCharacter = nullptr;
+}
+
+void ModeManager::FPShandsDie(const eng::Transform& pTransform) {
+  if (_DeadPlayerInstanced) return;
+  _DeadPlayerInstanced = true;
+  ++SavedValues::_FpsDeaths;
+  const SoldierWW1_FPS* body = _PlayingFpsCharacter.get();
+  const Ranks* rank = body ? body->_Rank.get() : nullptr;
+  const SoldierWW1* unitTemplate = rank ? rank->_TemplateSoldiersRank.get() : nullptr;
+  if (!unitTemplate) return;
+  eng::Vec3 position = pTransform.position() - eng::Vec3{0, 5, 0};
+  eng::Quat rotation = pTransform.rotation();
+  if (body->_IsFpsTank) {
+    const eng::Transform& at = placementOf(*body);
+    position = at.position();
+    rotation = at.rotation();
+  }
+  SoldierWW1* unit = eng::instantiate(*unitTemplate, position, rotation);
+  if (!unit) return;
+  unit->_Faction = GlobalEnums::Faction::Ally;
+  if (const GameController* hub = GameController::_I.get()) unit->_FactionController = hub->_Ally;
+  unit->Die(GlobalEnums::TypeOfDamage::FromFps);
+  if (!unit->_IsMilitaryEquipment)
+    if (auto* infantry = dynamic_cast<SoldierWW1_Soldier*>(unit)) infantry->_IsDeadFromBeginning = true;
+  if (unit->_IsTank) unit->_IsAlive = false;
+}
+
 void ModeManager::SandboxStartPrepareSoldiers() {
   if (_SandboxGameStarted) return;
   _SandboxGameStarted = true;
@@ -295,6 +412,8 @@ void ModeManager::describe(eng::Binder<ModeManager>& b) {
       .method("ChangeToFps", &ModeManager::ChangeToFps)
       .method("ChangeToRts", &ModeManager::ChangeToRts)
       .method("ControlAllReset", &ModeManager::ControlAllReset)
+      .method("EscapeFpsMode", &ModeManager::EscapeFpsMode)
+      .method("LeaveFpsMode", &ModeManager::LeaveFpsMode)
       .method("SandboxStartPrepareSoldiers", &ModeManager::SandboxStartPrepareSoldiers);
 }
 

@@ -3,7 +3,10 @@
 // fight after the build phase or the sandbox editor, taking over an own unit in first person and handing it
 // back. It also creates the units the build phase buys and is the one place that computes the upgrade
 // bonuses.
+#include <memory>
+
 #include "core/enums/global_enums.hpp"
+#include "engine/math/math.hpp"
 #include "engine/runtime/object.hpp"
 #include "engine/runtime/ref.hpp"
 
@@ -23,6 +26,7 @@ class BuildSlot;
 class Ranks;
 class SoldierWW1;
 class SoldierWW1_FPS;
+class Way;
 
 class ModeManager : public eng::Component {
  public:
@@ -58,6 +62,25 @@ class ModeManager : public eng::Component {
   void ChangeToRts();
   // Lets go of the touch joystick and look pad, unless the battle has ended.
   void ControlAllReset();
+  // Hands the player's unit back to the AI and returns to the strategy view (the Escape key).
+  void EscapeFpsMode();
+  // Rebuilds the AI unit of the player's body with the body's health, damage, path and kit, on the player's
+  // side, and removes the body. Nothing happens without a body.
+  void LeaveFpsMode();
+
+  // The player's body from a unit's first-person template at the unit's transform, with the unit's health,
+  // damage and path; it becomes the played body. Infantry bodies stand 2.5 higher. Null without a
+  // template.
+  SoldierWW1_FPS* CreateFpsCharacter(const SoldierWW1_FPS& rank, int health, int damage,
+                                     const eng::Transform& pTransform, std::shared_ptr<Way> pWay);
+  // A rifleman's body also takes the grenades left and the gas mask.
+  SoldierWW1_FPS* CreateFpsCharacter(const SoldierWW1_FPS& rank, int health, int damage,
+                                     const eng::Transform& pTransform, int pGrenadeCount, bool _GasMaskEquipped,
+                                     std::shared_ptr<Way> pWay);
+
+  // A dead AI unit of the body's type where the player's body died: 5 below pTransform, or a tank at its
+  // override transform. Reports within 0.5 s of the last leave nothing more.
+  void FPShandsDie(const eng::Transform& pTransform);
   // Once per scene, 0.1 s after a sandbox battle starts.
   void SandboxStartPrepareSoldiers();
   void RegisterSoldiersToSandboxWaypoints();
@@ -78,8 +101,13 @@ class ModeManager : public eng::Component {
   static int DamageBonusOfUnitLevel(const Ranks& rank);
 
   void onStart() override;
+  void onFrame() override;
 
   static void describe(eng::Binder<ModeManager>& b);
+
+ private:
+  SoldierWW1_FPS* createBody(const SoldierWW1_FPS& rank, int health, int damage, const eng::Vec3& position,
+                             const eng::Quat& rotation, std::shared_ptr<Way> pWay);
 };
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "units/soldier_ww1_military_vehicle.hpp"
 #include "units/soldier_ww1_officer.hpp"
 #include "units/soldier_ww1_plane.hpp"
+#include "units/soldier_ww1_private.hpp"
 #include "units/soldier_ww1_soldier.hpp"
 #include "units/soldier_ww1_tank.hpp"
 
@@ -20,6 +21,7 @@ void registerUnitsTypes() {
   eng::registerType<SoldierWW1_AI>("SoldierWW1_AI");
   eng::registerType<SoldierWW1_Soldier>("SoldierWW1_Soldier");
   eng::registerType<SoldierWW1_Officer>("SoldierWW1_Officer");
+  eng::registerType<SoldierWW1_Private>("SoldierWW1_Private");
   eng::registerType<SoldierWW1_MilitaryVehicle>("SoldierWW1_MilitaryVehicle");
   eng::registerType<SoldierWW1_Plane>("SoldierWW1_Plane");
   eng::registerType<SoldierWW1_Tank>("SoldierWW1_Tank");

@@ -1,5 +1,6 @@
 #include "units/soldier_ww1_fps.hpp"
 
+#include "core/fps_controller.hpp"
 #include "engine/content/binder.hpp"
 
 namespace game {
@@ -14,6 +15,9 @@ void SoldierWW1_FPS::describe(eng::Binder<SoldierWW1_FPS>& b) {
       .field("_IsFpsPlane", &SoldierWW1_FPS::_IsFpsPlane)
       .field("_IsFpsTank", &SoldierWW1_FPS::_IsFpsTank)
       .field("_IsArtillery", &SoldierWW1_FPS::_IsArtillery)
+      .field("_GasMaskEquipped", &SoldierWW1_FPS::_GasMaskEquipped)
+      .field("_RTSRotationInstantiateOverrideTransform", &SoldierWW1_FPS::_RTSRotationInstantiateOverrideTransform)
+      .field("_FpsController", &SoldierWW1_FPS::_FpsController)
       .field("_ContinuousDamageDuration", &SoldierWW1_FPS::_ContinuousDamageDuration);
 }
 

@@ -5,11 +5,17 @@
 
 namespace game {
 
+class FpsController;
+
 class SoldierWW1_FPS : public SoldierWW1 {
  public:
   bool _IsFpsPlane = false;
   bool _IsFpsTank = false;
   bool _IsArtillery = false;
+  bool _GasMaskEquipped = false;
+  // Where the AI unit rebuilt from a tank body is placed, when set.
+  eng::Ref<eng::Object> _RTSRotationInstantiateOverrideTransform;
+  eng::Ref<FpsController> _FpsController;  // the body's first-person controller
   bool _ContinuousDamageDuration = false;  // barbed wire: the body loses health at an interval while set
 
   void TakeDamage(int, GlobalEnums::TypeOfDamage) override {}

@@ -12,17 +12,23 @@ class SoldierWW1_Soldier : public SoldierWW1_AI {
  public:
   void TakeDamage(int, GlobalEnums::TypeOfDamage) override {}
   void FindNearestEnemy() override {}
-  void Die(GlobalEnums::TypeOfDamage) override {}
+  // Until the infantry work comes, a death is immediate: the unit is no longer alive and keeps the kind.
+  void Die(GlobalEnums::TypeOfDamage typeOfDamage) override {
+    _IsAlive = false;
+    deathDamage_ = typeOfDamage;
+  }
   void SetStartCommand() override {}
   void UpdateBehavior() override {}
   void UpdateShooting() override {}
   void Shoot() override {}
   bool _GasMaskEquipped = false;
+  bool _IsDeadFromBeginning = false;  // a dead unit placed as it is, without its dying steps
 
   virtual void SetCommand(GlobalEnums::Command command);
   // The infantry's own preparation when a sandbox battle starts; for now only counted.
   void SandboxBattleStartedUnitSetup() { ++sandboxSetups_; }
   int sandboxSetups() const { return sandboxSetups_; }
+  GlobalEnums::TypeOfDamage deathDamage() const { return deathDamage_; }
   // Until the gas work comes, putting the mask on only marks it worn.
   void EquipGasMask() { _GasMaskEquipped = true; }
 
@@ -33,6 +39,7 @@ class SoldierWW1_Soldier : public SoldierWW1_AI {
 
  private:
   int sandboxSetups_ = 0;
+  GlobalEnums::TypeOfDamage deathDamage_{};
   std::vector<GlobalEnums::Command> receivedCommands_;
 };
 

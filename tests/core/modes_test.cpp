@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "battlefield/cover_position.hpp"
+#include "battlefield/way.hpp"
+#include "core/fps_controller.hpp"
+#include "core/ranks.hpp"
 #include "core/build_slot.hpp"
 #include "core/building_controller.hpp"
 #include "core/mode_manager.hpp"
@@ -13,6 +16,8 @@
 #include "core/sandbox_controller.hpp"
 #include "core/saved_values.hpp"
 #include "core/strategy_marker.hpp"
+#include "engine/content/instantiate.hpp"
+#include "engine/input/input.hpp"
 #include "engine/nav/nav_mesh.hpp"
 #include "engine/physics/collider.hpp"
 #include "sandbox/sandbox_fps_unit_trigger.hpp"
@@ -21,7 +26,10 @@
 #include "terrain/roads/road_system.hpp"
 #include "terrain/roads/road_waypoint_visibility_manager.hpp"
 #include "units/artillery_unit.hpp"
+#include "units/soldier_ww1_fps.hpp"
+#include "units/soldier_ww1_private.hpp"
 #include "units/soldier_ww1_soldier.hpp"
+#include "units/soldier_ww1_tank.hpp"
 
 namespace game {
 namespace {
@@ -47,9 +55,20 @@ struct ModesOptions {
 // controller with a briefing text, a text trigger, a first-person unit trigger, roads and the cover tool.
 class ModesWorld : public SidesWorld {
  public:
-  explicit ModesWorld(ModesOptions o = {}) : SidesWorld(options(o)) {}
+  explicit ModesWorld(ModesOptions o = {}) : SidesWorld(options(o)) {
+    auto& input = static_cast<eng::Input&>(runtime().addSystem(std::make_unique<eng::Input>(), eng::kInputOrder));
+    input_ = &input.scripted();
+  }
+  void tapEscape() { input_->tapKey(eng::Key::Escape); }
 
   ModeManager* modes() const { return component<ModeManager>("ModeManager"); }
+  // The rifleman's and the tank's types (base health 100) with their AI and first-person templates.
+  Ranks& riflemanType() { return *riflemanType_; }
+  Ranks& tankType() { return *tankType_; }
+  template <class T>
+  std::vector<T*> live() {
+    return runtime().findObjectsOfType<T>();
+  }
   int copiesOf(const std::string& name) {
     int n = 0;
     for (const eng::Object* obj : runtime().objects())
@@ -58,7 +77,11 @@ class ModesWorld : public SidesWorld {
   }
 
  private:
-  static SidesOptions options(const ModesOptions& o) {
+  eng::ScriptedInput* input_ = nullptr;
+  std::unique_ptr<Ranks> riflemanType_ = std::make_unique<Ranks>();
+  std::unique_ptr<Ranks> tankType_ = std::make_unique<Ranks>();
+
+  SidesOptions options(const ModesOptions& o) {
     SidesOptions s;
     s.withTutorial = o.withTutorial;
     for (int i = 0; i < o.ownInfantry; ++i)
@@ -67,7 +90,7 @@ class ModesWorld : public SidesWorld {
       s.units.push_back(testing_sides::unit<SoldierWW1_Soldier>("Foe " + std::to_string(i), Faction::Enemy));
     s.units.push_back(testing_sides::unit<ArtilleryUnit>("Own gun"));
     s.units.push_back(testing_sides::unit<ArtilleryUnit>("Foe gun", Faction::Enemy));
-    s.extra = [o](eng::CreationBatch& batch, std::map<std::string, eng::Ref<eng::Object>>& objects) {
+    s.extra = [o, this](eng::CreationBatch& batch, std::map<std::string, eng::Ref<eng::Object>>& objects) {
       auto make = [&](const std::string& name, bool active = true, eng::Object* parent = nullptr) {
         eng::Object* obj = batch.createObject(name, parent);
         obj->setActive(active);
@@ -100,6 +123,29 @@ class ModesWorld : public SidesWorld {
       point->_Terrain = 1u << kGroundLayer;
       point->_Visual = make("Cover marker", true, pointObject);
       if (o.enemyCoverPoint) make("Foe cover")->addComponent<CoverPosition>()->_Faction = Faction::Enemy;
+
+      // Templates stay under an inactive holder: they never start and no search finds them.
+      eng::Object* holder = make("Templates", false);
+      for (Ranks* type : {riflemanType_.get(), tankType_.get()}) {
+        const bool tank = type == tankType_.get();
+        type->_Health = 100;
+        SoldierWW1* ai = tank ? make("Tank", true, holder)->addComponent<SoldierWW1_Tank>()
+                              : static_cast<SoldierWW1*>(make("Rifleman", true, holder)->addComponent<SoldierWW1_Private>());
+        ai->_Rank = eng::Asset<Ranks>(type);
+        type->_TemplateSoldiersRank = ai;
+        eng::Object* bodyObject = make(tank ? "Tank body" : "Body", true, holder);
+        auto* body = bodyObject->addComponent<SoldierWW1_FPS>();
+        body->_Rank = eng::Asset<Ranks>(type);
+        body->_FpsController = bodyObject->addComponent<FpsController>();
+        body->_IsFpsTank = tank;
+        if (tank) {
+          eng::Object* override = make("Override", true, bodyObject);
+          override->transform().setLocalPosition({0, 0, -7});
+          body->_RTSRotationInstantiateOverrideTransform = override;
+        }
+        type->_TemplateForFPS = body;
+      }
+      make("Spot")->transform().setPosition({10, 1, 5});
 
       hub->RegisterPlanePathTrigger(make("Plane trigger", false)->addComponent<PlanePathTrigger>());
       make("RoadPoints")->addComponent<RoadWaypointVisibilityManager>();
@@ -267,6 +313,107 @@ TEST(ModeManager, SandboxEnemyStartsWithOffenseWhenAskedElseDefenseWithoutCoverE
     ASSERT_FALSE(received.empty());
     EXPECT_EQ(received.back(), c.expected);
   }
+}
+
+TEST(ModeManager, ATakeOverAndEscapeHandBackCarryTheUnitsValuesBothWays) {
+  ModesWorld w;
+  SavedValues::_IsTutorialEnded = 1;
+  w.begin();
+  ModeManager* modes = w.modes();
+  modes->StartBattle();
+  w.step();
+  const eng::Transform& spot = w.object("Spot")->transform();
+  auto way = std::make_shared<Way>(0, WayType::Ally);
+
+  SoldierWW1_FPS* body = modes->CreateFpsCharacter(*w.riflemanType()._TemplateForFPS, 77, 33, spot, 1, true, way);
+  modes->ChangeToFps();
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(modes->PlayingFpsCharacter(), body);
+  EXPECT_EQ(body->transform().position(), (eng::Vec3{10, 3.5f, 5}));
+  EXPECT_EQ(body->_Health, 77);
+  EXPECT_EQ(body->_Damage, 33);
+  EXPECT_EQ(body->_MyWay, way);
+  ASSERT_NE(body->_FpsController.get(), nullptr);
+  EXPECT_EQ(&body->_FpsController->object(), &body->object());  // the copy's own controller
+  EXPECT_EQ(body->_FpsController->_GrenadeCount, 1);
+  EXPECT_TRUE(body->_GasMaskEquipped);
+  EXPECT_EQ(modes->_GameMode, GameMode::Fps);
+  EXPECT_TRUE(w.shown("FPSCanvas"));
+  EXPECT_FALSE(w.shown("RTSCanvas"));
+  EXPECT_EQ(w.tutorial()->reportedSteps(), (std::vector<int>{7, 11}));
+  w.step();
+
+  w.tapEscape();
+  w.step(2);
+  EXPECT_EQ(modes->_GameMode, GameMode::Strategy);
+  EXPECT_EQ(modes->PlayingFpsCharacter(), nullptr);
+  EXPECT_TRUE(w.live<SoldierWW1_FPS>().empty());
+  const std::vector<SoldierWW1_Private*> riflemen = w.live<SoldierWW1_Private>();
+  ASSERT_EQ(riflemen.size(), 1u);
+  const SoldierWW1_Private* back = riflemen.front();
+  EXPECT_EQ(back->_Health, 77);
+  EXPECT_EQ(back->_MaxHealth, 100);
+  EXPECT_EQ(back->_Damage, 33);
+  EXPECT_EQ(back->_NumberOfGranades, 1);
+  EXPECT_TRUE(back->_GasMaskEquipped);
+  EXPECT_EQ(back->_Faction, Faction::Ally);
+  EXPECT_EQ(back->_MyWay, way);
+  ASSERT_EQ(way->_WayRegisteredSoldiers.size(), 1u);
+  EXPECT_EQ(way->_WayRegisteredSoldiers.front().get(), back);
+  EXPECT_EQ(w.tutorial()->reportedSteps(), (std::vector<int>{7, 11, 13}));
+  EXPECT_FALSE(w.shown("FPSCanvas"));
+  EXPECT_TRUE(w.shown("RTSCanvas"));
+  EXPECT_EQ(w.clicks(), 1);
+
+  // After the battle has ended Escape does nothing.
+  body = modes->CreateFpsCharacter(*w.riflemanType()._TemplateForFPS, 50, 10, spot, nullptr);
+  modes->ChangeToFps();
+  w.hub()->_GameEnded = true;
+  w.step();
+  w.tapEscape();
+  w.step(2);
+  EXPECT_EQ(modes->_GameMode, GameMode::Fps);
+  EXPECT_EQ(modes->PlayingFpsCharacter(), body);
+  EXPECT_EQ(w.live<SoldierWW1_Private>().size(), 1u);
+}
+
+TEST(ModeManager, DeathReportsWithinHalfASecondLeaveOneDeadUnitBelowTheBodyOrATankAtItsOverride) {
+  ModesWorld w;
+  w.begin();
+  ModeManager* modes = w.modes();
+  const eng::Transform& spot = w.object("Spot")->transform();
+  modes->CreateFpsCharacter(*w.riflemanType()._TemplateForFPS, 50, 10, spot, nullptr);
+  const int deathsBefore = SavedValues::_FpsDeaths;
+  modes->FPShandsDie(spot);
+  modes->FPShandsDie(spot);
+  w.step();
+  std::vector<SoldierWW1_Private*> dead = w.live<SoldierWW1_Private>();
+  ASSERT_EQ(dead.size(), 1u);
+  EXPECT_EQ(SavedValues::_FpsDeaths, deathsBefore + 1);
+  EXPECT_EQ(dead.front()->transform().position(), (eng::Vec3{10, -4, 5}));
+  EXPECT_FALSE(dead.front()->_IsAlive);
+  EXPECT_TRUE(dead.front()->_IsDeadFromBeginning);
+  EXPECT_EQ(dead.front()->deathDamage(), GlobalEnums::TypeOfDamage::FromFps);
+  EXPECT_EQ(dead.front()->_Faction, Faction::Ally);
+  EXPECT_EQ(dead.front()->_FactionController.get(), w.ally());
+
+  w.step(32);  // just past 0.5 s: a later report counts again
+  EXPECT_FALSE(modes->_DeadPlayerInstanced);
+  modes->FPShandsDie(spot);
+  w.step();
+  EXPECT_EQ(w.live<SoldierWW1_Private>().size(), 2u);
+  EXPECT_EQ(SavedValues::_FpsDeaths, deathsBefore + 2);
+
+  w.step(40);
+  SoldierWW1_FPS* tankBody = eng::instantiate(*w.tankType()._TemplateForFPS, eng::Vec3{20, 0, 0},
+                                              eng::math::quatXYZW(0, 0, 0, 1));
+  modes->SetFpsCharacter(tankBody);
+  modes->FPShandsDie(spot);
+  w.step();
+  const std::vector<SoldierWW1_Tank*> tanks = w.live<SoldierWW1_Tank>();
+  ASSERT_EQ(tanks.size(), 1u);
+  EXPECT_EQ(tanks.front()->transform().position(), (eng::Vec3{20, 0, -7}));
+  EXPECT_FALSE(tanks.front()->_IsAlive);
 }
 
 }  // namespace
