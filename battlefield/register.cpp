@@ -5,9 +5,12 @@
 #include "battlefield/destroyable_by_explosion.hpp"
 #include "battlefield/explosion.hpp"
 #include "battlefield/explosive.hpp"
+#include "battlefield/falling_bomb.hpp"
+#include "battlefield/flying_rocket.hpp"
 #include "battlefield/item.hpp"
 #include "battlefield/kill_trigger.hpp"
 #include "battlefield/tank_damageable_object.hpp"
+#include "battlefield/throwed_grenade.hpp"
 #include "battlefield/way_point.hpp"
 #include "battlefield/way_points_manager.hpp"
 #include "battlefield/waypoint_unit_selector.hpp"
@@ -34,5 +37,8 @@ void registerBattlefieldTypes() {
   eng::registerType<TankDamageableObject>("TankDamageableObject");
   eng::registerType<KillTrigger>("KillTrigger");
   eng::registerType<WireDamage>("WireDamage");
+  eng::registerType<FallingBomb>("FallingBomb");
+  eng::registerType<FlyingRocket>("FlyingRocket");
+  eng::registerType<ThrowedGrenade>("ThrowedGrenade");
 }
 }  // namespace game

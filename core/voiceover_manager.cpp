@@ -8,6 +8,12 @@ void VoiceoverManager::PlayVoiceoverByCommandType(CommandType actualCommandType)
   requestedOrderLines_.push_back(actualCommandType);
 }
 
+void VoiceoverManager::RequestVoiceover(eng::Object* pUsVoiceover, eng::Object* pSovietVoiceover,
+                                        eng::Object* pGerVoiceover, eng::Object* pTransform,
+                                        const SoldierWW1_Soldier* pSoldier) {
+  requestedVoiceovers_.push_back({pUsVoiceover, pSovietVoiceover, pGerVoiceover, pTransform, pSoldier});
+}
+
 void VoiceoverManager::registerNames() {
   eng::registerEnum<CommandType>("CommandType", {
                                                     {"Retreat", CommandType::Retreat},
@@ -18,6 +24,12 @@ void VoiceoverManager::registerNames() {
                                                 });
 }
 
-void VoiceoverManager::describe(eng::Binder<VoiceoverManager>& b) { b.base<eng::Component>(); }
+void VoiceoverManager::describe(eng::Binder<VoiceoverManager>& b) {
+  using V = VoiceoverManager;
+  b.base<eng::Component>()
+      .field("_UsGrenadeIncomingVoiceover", &V::_UsGrenadeIncomingVoiceover)
+      .field("_SovietGrenadeIncomingVoiceover", &V::_SovietGrenadeIncomingVoiceover)
+      .field("_GerGrenadeIncomingVoiceover", &V::_GerGrenadeIncomingVoiceover);
+}
 
 }  // namespace game

@@ -23,6 +23,7 @@ class SoldierWW1_Soldier : public SoldierWW1_AI {
   void Shoot() override {}
   bool _GasMaskEquipped = false;
   bool _IsDeadFromBeginning = false;  // a dead unit placed as it is, without its dying steps
+  eng::Ref<eng::Object> _Head;  // call-outs are played here
 
   virtual void SetCommand(GlobalEnums::Command command);
   // The infantry's own preparation when a sandbox battle starts; for now only counted.
