@@ -12,7 +12,13 @@ namespace game {
 
 class FpsCanvasUpdateButtons : public eng::Component {
  public:
+  // Puts the first-person buttons back in their default places; for now only counted.
+  void ActivateDefaultLayout() { ++defaultLayouts_; }
+  int defaultLayouts() const { return defaultLayouts_; }
   static void describe(eng::Binder<FpsCanvasUpdateButtons>& b);
+
+ private:
+  int defaultLayouts_ = 0;
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battlefield/cover_position.hpp"
+#include "control/fps_controller_soldier_static_machinegun.hpp"
 #include "battlefield/way.hpp"
 #include "battlefield/way_point.hpp"
 #include "battlefield/way_points_manager.hpp"
@@ -12,6 +13,7 @@
 #include "core/building_controller.hpp"
 #include "core/click_sound.hpp"
 #include "core/faction_controller.hpp"
+#include "core/fps_canvas_update_buttons.hpp"
 #include "core/fps_controller.hpp"
 #include "core/game_controller.hpp"
 #include "core/plane_path_trigger.hpp"
@@ -19,6 +21,7 @@
 #include "core/ranks.hpp"
 #include "core/sandbox_controller.hpp"
 #include "core/saved_values.hpp"
+#include "core/scenes_controller.hpp"
 #include "core/strategy_marker.hpp"
 #include "core/tutorial_controller.hpp"
 #include "core/voiceover_manager.hpp"
@@ -312,6 +315,37 @@ void ModeManager::FPShandsDie(const eng::Transform& pTransform) {
   if (unit->_IsTank) unit->_IsAlive = false;
 }
 
+void ModeManager::LeaveMG42machinegun() {
+  const std::vector<FpsController_Soldier_StaticMachinegun*> guns =
+      eng::findObjectsOfType<FpsController_Soldier_StaticMachinegun>();
+  if (guns.empty()) return;
+  GameController* hub = GameController::_I.get();
+  if (hub)
+    if (FpsCanvasUpdateButtons* buttons = hub->_FpsCanvasUpdateButtons.get()) buttons->ActivateDefaultLayout();
+  if (hub) {
+    setShown(hub->_InteractingMg42, true);
+    hub->_InteractingMg42 = nullptr;
+  }
+  eng::destroy(&guns.front()->object());
+  if (!hub) return;
+  if (FpsController* soldier = hub->_ActualFpsInstance.get()) {
+    soldier->object().setActive(true);
+    if (SoldierWW1* body = soldier->object().getComponent<SoldierWW1>()) body->RegisterSoldier();
+  }
+}
+
+void ModeManager::BackToSandboxMode(bool ResetsTerrainClone) {
+  if (ResetsTerrainClone) SavedValues::_CreateCloneOnBeginning = true;
+  if (_GameMode != GlobalEnums::GameMode::Sandbox) {
+    SavedValues::_LoadAutoSave = true;
+    SavedValues::_LoadSandboxScene.clear();
+  }
+  const GameController* hub = GameController::_I.get();
+  ScenesController* flow = hub ? hub->ScenesController() : nullptr;
+  const eng::Runtime* runtime = eng::Runtime::current();
+  if (flow && runtime) flow->SceneLoad(runtime->scenes().activeName());
+}
+
 void ModeManager::SandboxStartPrepareSoldiers() {
   if (_SandboxGameStarted) return;
   _SandboxGameStarted = true;
@@ -414,6 +448,7 @@ void ModeManager::describe(eng::Binder<ModeManager>& b) {
       .method("ControlAllReset", &ModeManager::ControlAllReset)
       .method("EscapeFpsMode", &ModeManager::EscapeFpsMode)
       .method("LeaveFpsMode", &ModeManager::LeaveFpsMode)
+      .method("LeaveMG42machinegun", &ModeManager::LeaveMG42machinegun)
       .method("SandboxStartPrepareSoldiers", &ModeManager::SandboxStartPrepareSoldiers);
 }
 

@@ -81,6 +81,12 @@ class ModeManager : public eng::Component {
   // A dead AI unit of the body's type where the player's body died: 5 below pTransform, or a tank at its
   // override transform. Reports within 0.5 s of the last leave nothing more.
   void FPShandsDie(const eng::Transform& pTransform);
+  // The player's soldier gets up from the emplaced machine gun: the gun and the soldier are back and the
+  // gun's controller goes. Nothing happens without that controller in the scene.
+  void LeaveMG42machinegun();
+  // From a sandbox battle back to the editor by reloading the scene, which opens the auto-save written at
+  // the battle start; with ResetsTerrainClone the terrain is cloned afresh.
+  void BackToSandboxMode(bool ResetsTerrainClone);
   // Once per scene, 0.1 s after a sandbox battle starts.
   void SandboxStartPrepareSoldiers();
   void RegisterSoldiersToSandboxWaypoints();

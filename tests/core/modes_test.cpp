@@ -10,6 +10,9 @@
 #include "core/ranks.hpp"
 #include "core/build_slot.hpp"
 #include "core/building_controller.hpp"
+#include "core/fps_canvas_update_buttons.hpp"
+#include "core/scenes_controller.hpp"
+#include "control/fps_controller_soldier_static_machinegun.hpp"
 #include "core/mode_manager.hpp"
 #include "core/plane_path_trigger.hpp"
 #include "core/player_cover_points_manager.hpp"
@@ -414,6 +417,62 @@ TEST(ModeManager, DeathReportsWithinHalfASecondLeaveOneDeadUnitBelowTheBodyOrATa
   ASSERT_EQ(tanks.size(), 1u);
   EXPECT_EQ(tanks.front()->transform().position(), (eng::Vec3{20, 0, -7}));
   EXPECT_FALSE(tanks.front()->_IsAlive);
+}
+
+TEST(ModeManager, BackToSandboxModeReloadsTheSceneAndOpensTheAutoSaveOnlyAfterABattle) {
+  const struct {
+    const char* what;
+    bool fought;
+    bool resetsClone;
+  } cases[] = {{"after a battle", true, false}, {"after a battle, fresh terrain", true, true},
+               {"still in the editor", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ModesWorld w({.sandbox = true});
+    w.begin();
+    SavedValues::_CreateCloneOnBeginning = false;
+    SavedValues::_LoadAutoSave = false;
+    SavedValues::_LoadSandboxScene = "My map";
+    if (c.fought) w.modes()->StartBattle();
+    w.modes()->BackToSandboxMode(c.resetsClone);
+    EXPECT_EQ(SavedValues::_CreateCloneOnBeginning, c.resetsClone);
+    EXPECT_EQ(SavedValues::_LoadAutoSave, c.fought);
+    EXPECT_EQ(SavedValues::_LoadSandboxScene, c.fought ? "" : "My map");
+    EXPECT_TRUE(w.scenes()->_PlayerReachedEnd);
+    EXPECT_EQ(w.scenes()->_SceneIwillLoad, "Scene_Battle");
+  }
+}
+
+TEST(ModeManager, LeavingTheMachineGunBringsBackTheGunAndTheSoldierOnItsSide) {
+  ModesWorld w;
+  w.begin();
+  ModeManager* modes = w.modes();
+  modes->LeaveMG42machinegun();  // no gun controller: nothing happens
+
+  eng::Object* gun = w.runtime().createObject("MG42");
+  gun->setActive(false);
+  eng::Object* seat = w.runtime().createObject("Seat");
+  seat->addComponent<FpsController_Soldier_StaticMachinegun>();
+  eng::Object* soldier = w.runtime().createObject("Soldier");
+  auto* body = soldier->addComponent<SoldierWW1_FPS>();
+  body->_Faction = Faction::Ally;
+  auto* buttons = w.runtime().createObject("Buttons")->addComponent<FpsCanvasUpdateButtons>();
+  w.hub()->_FpsCanvasUpdateButtons = buttons;
+  w.hub()->_ActualFpsInstance = soldier->addComponent<FpsController>();
+  w.step();
+  body->UnregisterSoldier();
+  soldier->setActive(false);
+  w.hub()->_InteractingMg42 = gun;
+
+  modes->LeaveMG42machinegun();
+  w.step();
+  EXPECT_EQ(buttons->defaultLayouts(), 1);
+  EXPECT_TRUE(gun->activeSelf());
+  EXPECT_EQ(w.hub()->_InteractingMg42.get(), nullptr);
+  EXPECT_TRUE(w.live<FpsController_Soldier_StaticMachinegun>().empty());
+  EXPECT_TRUE(soldier->activeSelf());
+  EXPECT_TRUE(body->_Registered);
+  EXPECT_EQ(w.ally()->_FactionSoldiersWW1.back().get(), body);
 }
 
 }  // namespace
