@@ -1,9 +1,11 @@
 // Registers this folder's component and record types with the engine's type registry.
 #include "control/fps_controller_soldier_static_machinegun.hpp"
+#include "control/fps_controller_tank.hpp"
 #include "engine/content/binder.hpp"
 
 namespace game {
 void registerControlTypes() {
+  eng::registerType<FpsController_Tank>("FpsController_Tank");
   eng::registerType<FpsController_Soldier_StaticMachinegun>("FpsController_Soldier_StaticMachinegun");
 }
 }  // namespace game

@@ -4,6 +4,7 @@
 
 #include "battlefield/cover_position.hpp"
 #include "control/fps_controller_soldier_static_machinegun.hpp"
+#include "control/fps_controller_tank.hpp"
 #include "battlefield/way.hpp"
 #include "battlefield/way_point.hpp"
 #include "battlefield/way_points_manager.hpp"
@@ -44,6 +45,7 @@
 #include "units/soldier_ww1_fps.hpp"
 #include "units/soldier_ww1_private.hpp"
 #include "units/soldier_ww1_soldier.hpp"
+#include "units/soldier_ww1_tank.hpp"
 
 namespace game {
 
@@ -240,6 +242,22 @@ SoldierWW1_FPS* ModeManager::CreateFpsCharacter(const SoldierWW1_FPS& rank, int 
 }
 
 SoldierWW1_FPS* ModeManager::CreateFpsCharacter(const SoldierWW1_FPS& rank, int health, int damage,
+                                                const eng::Transform& pTransform,
+                                                const eng::Vec3& pTurretLocalEulerAngles, std::shared_ptr<Way> pWay) {
+  SoldierWW1_FPS* body =
+      createBody(rank, health, damage, pTransform.position(), pTransform.rotation(), std::move(pWay));
+  if (!body) return nullptr;
+  if (auto* tank = dynamic_cast<FpsController_Tank*>(body->_FpsController.get())) {
+    eng::Object* turret = tank->_TankTurret.get();
+    if (turret) turret->transform().setLocalEulerAngles(pTurretLocalEulerAngles);
+    if (eng::Object* origin = tank->_CameraTransformOrigin.get(); origin && turret)
+      origin->transform().setRotation(eng::math::lookRotation(turret->transform().forward()));
+  }
+  reportTutorialStep(11);
+  return body;
+}
+
+SoldierWW1_FPS* ModeManager::CreateFpsCharacter(const SoldierWW1_FPS& rank, int health, int damage,
                                                 const eng::Transform& pTransform, int pGrenadeCount,
                                                 bool _GasMaskEquipped, std::shared_ptr<Way> pWay) {
   SoldierWW1_FPS* body = createBody(rank, health, damage, pTransform.position() + eng::Vec3{0, 2.5f, 0},
@@ -281,6 +299,13 @@ void ModeManager::LeaveFpsMode() {
         infantry->_GasMaskEquipped = body->_GasMaskEquipped;
       }
       unit->_Faction = GlobalEnums::Faction::Ally;
+      if (body->_IsFpsTank) {
+        const auto* tankController = dynamic_cast<const FpsController_Tank*>(controller);
+        const eng::Object* from = tankController ? tankController->_TankTurret.get() : nullptr;
+        const auto* tank = dynamic_cast<SoldierWW1_Tank*>(unit);
+        if (from && tank && tank->_TankTurret)
+          tank->_TankTurret->transform().setLocalEulerAngles(from->transform().localEulerAngles());
+      }
     }
   }
   reportTutorialStep(13);
@@ -290,14 +315,21 @@ void ModeManager::LeaveFpsMode() {
   _PlayingFpsCharacter = nullptr;
 }
 
-void ModeManager::FPShandsDie(const eng::Transform& pTransform) {
-  if (_DeadPlayerInstanced) return;
+void ModeManager::FPShandsDie(const eng::Transform& pTransform) { leaveDeadUnit(pTransform); }
+
+void ModeManager::FPShandsDie(const eng::Transform& pTransform, const eng::Vec3& TurretEulerAngles) {
+  const auto* tank = dynamic_cast<SoldierWW1_Tank*>(leaveDeadUnit(pTransform));
+  if (tank && tank->_TankTurret) tank->_TankTurret->transform().setLocalEulerAngles(TurretEulerAngles);
+}
+
+SoldierWW1* ModeManager::leaveDeadUnit(const eng::Transform& pTransform) {
+  if (_DeadPlayerInstanced) return nullptr;
   _DeadPlayerInstanced = true;
   ++SavedValues::_FpsDeaths;
   const SoldierWW1_FPS* body = _PlayingFpsCharacter.get();
   const Ranks* rank = body ? body->_Rank.get() : nullptr;
   const SoldierWW1* unitTemplate = rank ? rank->_TemplateSoldiersRank.get() : nullptr;
-  if (!unitTemplate) return;
+  if (!unitTemplate) return nullptr;
   eng::Vec3 position = pTransform.position() - eng::Vec3{0, 5, 0};
   eng::Quat rotation = pTransform.rotation();
   if (body->_IsFpsTank) {
@@ -306,13 +338,14 @@ void ModeManager::FPShandsDie(const eng::Transform& pTransform) {
     rotation = at.rotation();
   }
   SoldierWW1* unit = eng::instantiate(*unitTemplate, position, rotation);
-  if (!unit) return;
+  if (!unit) return nullptr;
   unit->_Faction = GlobalEnums::Faction::Ally;
   if (const GameController* hub = GameController::_I.get()) unit->_FactionController = hub->_Ally;
   unit->Die(GlobalEnums::TypeOfDamage::FromFps);
   if (!unit->_IsMilitaryEquipment)
     if (auto* infantry = dynamic_cast<SoldierWW1_Soldier*>(unit)) infantry->_IsDeadFromBeginning = true;
   if (unit->_IsTank) unit->_IsAlive = false;
+  return unit;
 }
 
 void ModeManager::LeaveMG42machinegun() {

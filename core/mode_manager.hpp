@@ -73,6 +73,10 @@ class ModeManager : public eng::Component {
   // template.
   SoldierWW1_FPS* CreateFpsCharacter(const SoldierWW1_FPS& rank, int health, int damage,
                                      const eng::Transform& pTransform, std::shared_ptr<Way> pWay);
+  // A tank's body stands at the transform; its turret takes the angles and its camera faces along it.
+  SoldierWW1_FPS* CreateFpsCharacter(const SoldierWW1_FPS& rank, int health, int damage,
+                                     const eng::Transform& pTransform, const eng::Vec3& pTurretLocalEulerAngles,
+                                     std::shared_ptr<Way> pWay);
   // A rifleman's body also takes the grenades left and the gas mask.
   SoldierWW1_FPS* CreateFpsCharacter(const SoldierWW1_FPS& rank, int health, int damage,
                                      const eng::Transform& pTransform, int pGrenadeCount, bool _GasMaskEquipped,
@@ -81,6 +85,8 @@ class ModeManager : public eng::Component {
   // A dead AI unit of the body's type where the player's body died: 5 below pTransform, or a tank at its
   // override transform. Reports within 0.5 s of the last leave nothing more.
   void FPShandsDie(const eng::Transform& pTransform);
+  // As above; a dead tank also keeps the turret's angles.
+  void FPShandsDie(const eng::Transform& pTransform, const eng::Vec3& TurretEulerAngles);
   // The player's soldier gets up from the emplaced machine gun: the gun and the soldier are back and the
   // gun's controller goes. Nothing happens without that controller in the scene.
   void LeaveMG42machinegun();
@@ -112,6 +118,7 @@ class ModeManager : public eng::Component {
   static void describe(eng::Binder<ModeManager>& b);
 
  private:
+  SoldierWW1* leaveDeadUnit(const eng::Transform& pTransform);
   SoldierWW1_FPS* createBody(const SoldierWW1_FPS& rank, int health, int damage, const eng::Vec3& position,
                              const eng::Quat& rotation, std::shared_ptr<Way> pWay);
 };

@@ -9,6 +9,8 @@ void SoldierWW1_Tank::onCreate() {
   _IsTank = true;
 }
 
-void SoldierWW1_Tank::describe(eng::Binder<SoldierWW1_Tank>& b) { b.base<SoldierWW1_MilitaryVehicle>(); }
+void SoldierWW1_Tank::describe(eng::Binder<SoldierWW1_Tank>& b) {
+  b.base<SoldierWW1_MilitaryVehicle>().field("_TankTurret", &SoldierWW1_Tank::_TankTurret);
+}
 
 }  // namespace game

@@ -7,6 +7,8 @@ namespace game {
 
 class SoldierWW1_Tank : public SoldierWW1_MilitaryVehicle {
  public:
+  eng::Ref<eng::Object> _TankTurret;  // the main turret, turned about its own y axis
+
   void TakeDamage(int, GlobalEnums::TypeOfDamage) override {}
   void FindNearestEnemy() override {}
   void Die(GlobalEnums::TypeOfDamage) override {}

@@ -13,6 +13,7 @@
 #include "core/fps_canvas_update_buttons.hpp"
 #include "core/scenes_controller.hpp"
 #include "control/fps_controller_soldier_static_machinegun.hpp"
+#include "control/fps_controller_tank.hpp"
 #include "core/mode_manager.hpp"
 #include "core/plane_path_trigger.hpp"
 #include "core/player_cover_points_manager.hpp"
@@ -132,16 +133,26 @@ class ModesWorld : public SidesWorld {
       for (Ranks* type : {riflemanType_.get(), tankType_.get()}) {
         const bool tank = type == tankType_.get();
         type->_Health = 100;
-        SoldierWW1* ai = tank ? make("Tank", true, holder)->addComponent<SoldierWW1_Tank>()
-                              : static_cast<SoldierWW1*>(make("Rifleman", true, holder)->addComponent<SoldierWW1_Private>());
+        SoldierWW1* ai = nullptr;
+        if (tank) {
+          auto* tankUnit = make("Tank", true, holder)->addComponent<SoldierWW1_Tank>();
+          tankUnit->_TankTurret = make("Tank turret", true, &tankUnit->object());
+          ai = tankUnit;
+        } else {
+          ai = make("Rifleman", true, holder)->addComponent<SoldierWW1_Private>();
+        }
         ai->_Rank = eng::Asset<Ranks>(type);
         type->_TemplateSoldiersRank = ai;
         eng::Object* bodyObject = make(tank ? "Tank body" : "Body", true, holder);
         auto* body = bodyObject->addComponent<SoldierWW1_FPS>();
         body->_Rank = eng::Asset<Ranks>(type);
-        body->_FpsController = bodyObject->addComponent<FpsController>();
         body->_IsFpsTank = tank;
+        if (!tank) body->_FpsController = bodyObject->addComponent<FpsController>();
         if (tank) {
+          auto* controller = bodyObject->addComponent<FpsController_Tank>();
+          body->_FpsController = controller;
+          controller->_TankTurret = make("Body turret", true, bodyObject);
+          controller->_CameraTransformOrigin = make("Camera origin", true, bodyObject);
           eng::Object* override = make("Override", true, bodyObject);
           override->transform().setLocalPosition({0, 0, -7});
           body->_RTSRotationInstantiateOverrideTransform = override;
@@ -473,6 +484,48 @@ TEST(ModeManager, LeavingTheMachineGunBringsBackTheGunAndTheSoldierOnItsSide) {
   EXPECT_TRUE(soldier->activeSelf());
   EXPECT_TRUE(body->_Registered);
   EXPECT_EQ(w.ally()->_FactionSoldiersWW1.back().get(), body);
+}
+
+TEST(ModeManager, ATankTakeOverAndHandBackKeepTheTurretAnglesAndPlaceTheTankAtTheOverride) {
+  ModesWorld w;
+  SavedValues::_IsTutorialEnded = 1;
+  w.begin();
+  ModeManager* modes = w.modes();
+  modes->StartBattle();
+  const eng::Transform& spot = w.object("Spot")->transform();
+  SoldierWW1_FPS* body =
+      modes->CreateFpsCharacter(*w.tankType()._TemplateForFPS, 300, 80, spot, eng::Vec3{0, 40, 0}, nullptr);
+  ASSERT_NE(body, nullptr);
+  modes->ChangeToFps();
+  EXPECT_EQ(body->transform().position(), (eng::Vec3{10, 1, 5}));
+  auto* controller = dynamic_cast<FpsController_Tank*>(body->_FpsController.get());
+  ASSERT_NE(controller, nullptr);
+  EXPECT_NEAR(controller->_TankTurret->transform().localEulerAngles().y, 40, 1e-3f);
+  const eng::Vec3 look = controller->_CameraTransformOrigin->transform().forward();
+  const eng::Vec3 aim = controller->_TankTurret->transform().forward();
+  EXPECT_NEAR(look.x, aim.x, 1e-4f);
+  EXPECT_NEAR(look.z, aim.z, 1e-4f);
+  eng::Object* camera = w.runtime().createObject("Tank camera");
+  controller->_CameraTransform = camera;
+  w.step();
+
+  modes->EscapeFpsMode();
+  w.step();
+  EXPECT_EQ(w.object("Tank camera"), nullptr);
+  std::vector<SoldierWW1_Tank*> tanks = w.live<SoldierWW1_Tank>();
+  ASSERT_EQ(tanks.size(), 1u);
+  EXPECT_EQ(tanks.front()->transform().position(), (eng::Vec3{10, 1, -2}));
+  EXPECT_NEAR(tanks.front()->_TankTurret->transform().localEulerAngles().y, 40, 1e-3f);
+  EXPECT_EQ(tanks.front()->_Health, 300);
+  eng::destroy(&tanks.front()->object());
+
+  body = modes->CreateFpsCharacter(*w.tankType()._TemplateForFPS, 300, 80, spot, eng::Vec3{}, nullptr);
+  modes->FPShandsDie(spot, eng::Vec3{0, 25, 0});
+  w.step();
+  tanks = w.live<SoldierWW1_Tank>();
+  ASSERT_EQ(tanks.size(), 1u);
+  EXPECT_FALSE(tanks.front()->_IsAlive);
+  EXPECT_NEAR(tanks.front()->_TankTurret->transform().localEulerAngles().y, 25, 1e-3f);
 }
 
 }  // namespace
