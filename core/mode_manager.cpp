@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "battlefield/cover_position.hpp"
+#include "control/fps_controller_artillery.hpp"
 #include "control/fps_controller_soldier_static_machinegun.hpp"
 #include "control/fps_controller_tank.hpp"
 #include "battlefield/way.hpp"
@@ -42,6 +43,7 @@
 #include "terrain/roads/road_waypoint_visibility_manager.hpp"
 #include "units/artillery_unit.hpp"
 #include "units/soldier_ww1.hpp"
+#include "units/soldier_ww1_artillery_crew.hpp"
 #include "units/soldier_ww1_fps.hpp"
 #include "units/soldier_ww1_private.hpp"
 #include "units/soldier_ww1_soldier.hpp"
@@ -258,6 +260,27 @@ SoldierWW1_FPS* ModeManager::CreateFpsCharacter(const SoldierWW1_FPS& rank, int 
 }
 
 SoldierWW1_FPS* ModeManager::CreateFpsCharacter(const SoldierWW1_FPS& rank, int health, int damage,
+                                                const eng::Transform& pTransform,
+                                                const std::vector<eng::Ref<SoldierWW1_ArtilleryCrew>>& crew,
+                                                std::shared_ptr<Way> pWay) {
+  SoldierWW1_FPS* body =
+      createBody(rank, health, damage, pTransform.position(), pTransform.rotation(), std::move(pWay));
+  if (!body) return nullptr;
+  if (auto* gun = dynamic_cast<FpsController_Artillery*>(body->_FpsController.get())) gun->SetArtillerymen(crew);
+  reportTutorialStep(11);
+  return body;
+}
+
+namespace {
+// A field gun rebuilt from the player's gun takes its crew; the placeholder figures give way to them.
+void takeCrew(ArtilleryUnit& gun, const std::vector<eng::Ref<SoldierWW1_ArtilleryCrew>>& crew) {
+  gun.SetCrewMembers(crew);
+  for (const eng::Ref<eng::Object>& placeholder : gun._PlaceholderSoldiers)
+    if (eng::Object* p = placeholder.get()) eng::destroy(p);
+}
+}  // namespace
+
+SoldierWW1_FPS* ModeManager::CreateFpsCharacter(const SoldierWW1_FPS& rank, int health, int damage,
                                                 const eng::Transform& pTransform, int pGrenadeCount,
                                                 bool _GasMaskEquipped, std::shared_ptr<Way> pWay) {
   SoldierWW1_FPS* body = createBody(rank, health, damage, pTransform.position() + eng::Vec3{0, 2.5f, 0},
@@ -299,6 +322,11 @@ void ModeManager::LeaveFpsMode() {
         infantry->_GasMaskEquipped = body->_GasMaskEquipped;
       }
       unit->_Faction = GlobalEnums::Faction::Ally;
+      if (body->_IsArtillery) {
+        const auto* gunController = dynamic_cast<const FpsController_Artillery*>(controller);
+        if (auto* gun = dynamic_cast<ArtilleryUnit*>(unit); gun && gunController)
+          takeCrew(*gun, gunController->GetCrewMembers());
+      }
       if (body->_IsFpsTank) {
         const auto* tankController = dynamic_cast<const FpsController_Tank*>(controller);
         const eng::Object* from = tankController ? tankController->_TankTurret.get() : nullptr;
@@ -320,6 +348,24 @@ void ModeManager::FPShandsDie(const eng::Transform& pTransform) { leaveDeadUnit(
 void ModeManager::FPShandsDie(const eng::Transform& pTransform, const eng::Vec3& TurretEulerAngles) {
   const auto* tank = dynamic_cast<SoldierWW1_Tank*>(leaveDeadUnit(pTransform));
   if (tank && tank->_TankTurret) tank->_TankTurret->transform().setLocalEulerAngles(TurretEulerAngles);
+}
+
+void ModeManager::FPShandsDie_Artillery(const std::vector<eng::Ref<SoldierWW1_ArtilleryCrew>>& crew) {
+  if (_DeadPlayerInstanced) return;
+  _DeadPlayerInstanced = true;
+  ++SavedValues::_FpsDeaths;
+  const SoldierWW1_FPS* body = _PlayingFpsCharacter.get();
+  const Ranks* rank = body ? body->_Rank.get() : nullptr;
+  const SoldierWW1* unitTemplate = rank ? rank->_TemplateSoldiersRank.get() : nullptr;
+  if (!unitTemplate) return;
+  SoldierWW1* unit =
+      eng::instantiate(*unitTemplate, body->transform().position(), body->transform().rotation());
+  if (!unit) return;
+  unit->_Faction = GlobalEnums::Faction::Ally;
+  if (const GameController* hub = GameController::_I.get()) unit->_FactionController = hub->_Ally;
+  if (auto* gun = dynamic_cast<ArtilleryUnit*>(unit)) takeCrew(*gun, crew);
+  unit->Die(GlobalEnums::TypeOfDamage::FromFps);
+  unit->_IsAlive = false;
 }
 
 SoldierWW1* ModeManager::leaveDeadUnit(const eng::Transform& pTransform) {

@@ -4,6 +4,7 @@
 // back. It also creates the units the build phase buys and is the one place that computes the upgrade
 // bonuses.
 #include <memory>
+#include <vector>
 
 #include "core/enums/global_enums.hpp"
 #include "engine/math/math.hpp"
@@ -25,6 +26,7 @@ class BuildArray;
 class BuildSlot;
 class Ranks;
 class SoldierWW1;
+class SoldierWW1_ArtilleryCrew;
 class SoldierWW1_FPS;
 class Way;
 
@@ -77,6 +79,11 @@ class ModeManager : public eng::Component {
   SoldierWW1_FPS* CreateFpsCharacter(const SoldierWW1_FPS& rank, int health, int damage,
                                      const eng::Transform& pTransform, const eng::Vec3& pTurretLocalEulerAngles,
                                      std::shared_ptr<Way> pWay);
+  // A field gun's body stands at the transform and its controller takes the crew.
+  SoldierWW1_FPS* CreateFpsCharacter(const SoldierWW1_FPS& rank, int health, int damage,
+                                     const eng::Transform& pTransform,
+                                     const std::vector<eng::Ref<SoldierWW1_ArtilleryCrew>>& crew,
+                                     std::shared_ptr<Way> pWay);
   // A rifleman's body also takes the grenades left and the gas mask.
   SoldierWW1_FPS* CreateFpsCharacter(const SoldierWW1_FPS& rank, int health, int damage,
                                      const eng::Transform& pTransform, int pGrenadeCount, bool _GasMaskEquipped,
@@ -87,6 +94,8 @@ class ModeManager : public eng::Component {
   void FPShandsDie(const eng::Transform& pTransform);
   // As above; a dead tank also keeps the turret's angles.
   void FPShandsDie(const eng::Transform& pTransform, const eng::Vec3& TurretEulerAngles);
+  // A dead field gun at the body with the crew that served it.
+  void FPShandsDie_Artillery(const std::vector<eng::Ref<SoldierWW1_ArtilleryCrew>>& crew);
   // The player's soldier gets up from the emplaced machine gun: the gun and the soldier are back and the
   // gun's controller goes. Nothing happens without that controller in the scene.
   void LeaveMG42machinegun();

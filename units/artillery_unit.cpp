@@ -9,6 +9,8 @@ void ArtilleryUnit::onCreate() {
   _IsTank = true;
 }
 
-void ArtilleryUnit::describe(eng::Binder<ArtilleryUnit>& b) { b.base<SoldierWW1_MilitaryVehicle>(); }
+void ArtilleryUnit::describe(eng::Binder<ArtilleryUnit>& b) {
+  b.base<SoldierWW1_MilitaryVehicle>().field("_PlaceholderSoldiers", &ArtilleryUnit::_PlaceholderSoldiers);
+}
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // Registers this folder's component and record types with the engine's type registry.
 #include "engine/content/binder.hpp"
 #include "units/artillery_unit.hpp"
+#include "units/soldier_ww1_artillery_crew.hpp"
 #include "units/auto_shoot_target.hpp"
 #include "units/realistic_car_controller.hpp"
 #include "units/soldier_ww1.hpp"
@@ -21,6 +22,7 @@ void registerUnitsTypes() {
   eng::registerType<SoldierWW1_AI>("SoldierWW1_AI");
   eng::registerType<SoldierWW1_Soldier>("SoldierWW1_Soldier");
   eng::registerType<SoldierWW1_Officer>("SoldierWW1_Officer");
+  eng::registerType<SoldierWW1_ArtilleryCrew>("SoldierWW1_ArtilleryCrew");
   eng::registerType<SoldierWW1_Private>("SoldierWW1_Private");
   eng::registerType<SoldierWW1_MilitaryVehicle>("SoldierWW1_MilitaryVehicle");
   eng::registerType<SoldierWW1_Plane>("SoldierWW1_Plane");

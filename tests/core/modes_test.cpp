@@ -12,6 +12,7 @@
 #include "core/building_controller.hpp"
 #include "core/fps_canvas_update_buttons.hpp"
 #include "core/scenes_controller.hpp"
+#include "control/fps_controller_artillery.hpp"
 #include "control/fps_controller_soldier_static_machinegun.hpp"
 #include "control/fps_controller_tank.hpp"
 #include "core/mode_manager.hpp"
@@ -30,6 +31,7 @@
 #include "terrain/roads/road_system.hpp"
 #include "terrain/roads/road_waypoint_visibility_manager.hpp"
 #include "units/artillery_unit.hpp"
+#include "units/soldier_ww1_artillery_crew.hpp"
 #include "units/soldier_ww1_fps.hpp"
 #include "units/soldier_ww1_private.hpp"
 #include "units/soldier_ww1_soldier.hpp"
@@ -526,6 +528,60 @@ TEST(ModeManager, ATankTakeOverAndHandBackKeepTheTurretAnglesAndPlaceTheTankAtTh
   ASSERT_EQ(tanks.size(), 1u);
   EXPECT_FALSE(tanks.front()->_IsAlive);
   EXPECT_NEAR(tanks.front()->_TankTurret->transform().localEulerAngles().y, 25, 1e-3f);
+}
+
+TEST(ModeManager, AFieldGunHandBackAndDeathGiveTheGunItsCrewInPlaceOfThePlaceholders) {
+  ModesWorld w;
+  w.begin();
+  eng::Runtime& rt = w.runtime();
+  eng::Object* holder = rt.createObject("Gun templates");
+  holder->setActive(false);
+  Ranks gunType;
+  gunType._Health = 100;
+  auto* gunTemplate = rt.createObject("Field gun", holder)->addComponent<ArtilleryUnit>();
+  gunTemplate->_PlaceholderSoldiers.emplace_back(rt.createObject("Placeholder", &gunTemplate->object()));
+  gunType._TemplateSoldiersRank = gunTemplate;
+  eng::Object* bodyObject = rt.createObject("Gun body", holder);
+  auto* bodyTemplate = bodyObject->addComponent<SoldierWW1_FPS>();
+  bodyTemplate->_IsArtillery = true;
+  bodyTemplate->_Rank = eng::Asset<Ranks>(&gunType);
+  bodyTemplate->_FpsController = bodyObject->addComponent<FpsController_Artillery>();
+  std::vector<eng::Ref<SoldierWW1_ArtilleryCrew>> crew;
+  for (const char* name : {"Loader", "Gunner"})
+    crew.emplace_back(rt.createObject(name)->addComponent<SoldierWW1_ArtilleryCrew>());
+  w.step();
+
+  ModeManager* modes = w.modes();
+  const eng::Transform& spot = w.object("Spot")->transform();
+  SoldierWW1_FPS* body = modes->CreateFpsCharacter(*bodyTemplate, 90, 40, spot, crew, nullptr);
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(body->transform().position(), (eng::Vec3{10, 1, 5}));
+  EXPECT_EQ(dynamic_cast<FpsController_Artillery*>(body->_FpsController.get())->GetCrewMembers(), crew);
+  modes->LeaveFpsMode();
+  w.step();
+  std::vector<ArtilleryUnit*> guns;
+  for (ArtilleryUnit* g : w.live<ArtilleryUnit>())
+    if (g->name() != "Own gun" && g->name() != "Foe gun") guns.push_back(g);
+  ASSERT_EQ(guns.size(), 1u);
+  EXPECT_EQ(guns.front()->crewMembers(), crew);
+  EXPECT_EQ(guns.front()->transform().position(), (eng::Vec3{10, 1, 5}));
+  EXPECT_TRUE(w.live<SoldierWW1_FPS>().empty());
+  int placeholders = 0;
+  for (const eng::Object* o : rt.objects())
+    if (o && o->name() == "Placeholder" && o->activeInHierarchy()) ++placeholders;
+  EXPECT_EQ(placeholders, 0);
+  eng::destroy(&guns.front()->object());
+
+  modes->CreateFpsCharacter(*bodyTemplate, 90, 40, spot, crew, nullptr);
+  modes->FPShandsDie_Artillery(crew);
+  modes->FPShandsDie_Artillery(crew);
+  w.step();
+  guns.clear();
+  for (ArtilleryUnit* g : w.live<ArtilleryUnit>())
+    if (g->name() != "Own gun" && g->name() != "Foe gun") guns.push_back(g);
+  ASSERT_EQ(guns.size(), 1u);
+  EXPECT_FALSE(guns.front()->_IsAlive);
+  EXPECT_EQ(guns.front()->crewMembers(), crew);
 }
 
 }  // namespace
