@@ -8,6 +8,7 @@
 #include "battlefield/explosive.hpp"
 #include "engine/base/random.hpp"
 #include "engine/content/binder.hpp"
+#include "engine/content/instantiate.hpp"
 #include "engine/math/math.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
@@ -85,6 +86,13 @@ void Explosion::describe(eng::Binder<Explosion>& b) {
       .field("_Disabled", &E::_Disabled)
       .field("_ObjectDestroyTime", &E::_ObjectDestroyTime)
       .field("_IsOwnedByFpsPlayer", &E::_IsOwnedByFpsPlayer);
+}
+
+Explosion* Explosion::Create(const Explosion* blastTemplate, const eng::Transform& at, bool ownedByFpsPlayer) {
+  if (!blastTemplate) return nullptr;
+  Explosion* blast = eng::instantiate(*blastTemplate, at.position(), at.rotation());
+  if (blast && ownedByFpsPlayer) blast->_IsOwnedByFpsPlayer = true;
+  return blast;
 }
 
 }  // namespace game

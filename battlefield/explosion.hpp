@@ -31,6 +31,9 @@ class Explosion : public eng::Component, public eng::PhysicsListener {
   void onTriggerEnter(eng::Collider& other) override;
 
   static void describe(eng::Binder<Explosion>& b);
+  // A copy of `blastTemplate` at `at`'s pose, marked as the player's when `ownedByFpsPlayer`; null without a
+  // template. Every bomb, grenade and explosive makes its blast this way.
+  static Explosion* Create(const Explosion* blastTemplate, const eng::Transform& at, bool ownedByFpsPlayer);
 
  private:
   // The push a body gets: the offset itself, unnormalised, scaled so it grows up to 12 m and ends at 24 m.

@@ -11,12 +11,8 @@ namespace game {
 void Explosive::Explode() {
   if (exploded_) return;
   exploded_ = true;
-  if (const Explosion* blastTemplate = _Explosion.get()) {
-    if (Explosion* blast = eng::instantiate(*blastTemplate, transform().position(), transform().rotation())) {
-      blast->_ExplosionDamage = _Damage;
-      if (_IsOwnedByFpsPlayer) blast->_IsOwnedByFpsPlayer = true;
-    }
-  }
+  if (Explosion* blast = Explosion::Create(_Explosion.get(), transform(), _IsOwnedByFpsPlayer))
+    blast->_ExplosionDamage = _Damage;
   eng::Object* link = _ParentDestroyLink.get();
   eng::destroy(link ? link : &object());
 }

@@ -38,10 +38,7 @@ void FallingBomb::onContact(eng::Contact& contact) {
 void FallingBomb::explode() {
   if (exploded_) return;
   exploded_ = true;
-  if (const Explosion* blastTemplate = _ExplosionEffectTemplate.get()) {
-    Explosion* blast = eng::instantiate(*blastTemplate, transform().position(), transform().rotation());
-    if (blast && _OwnedByFpsPlayer) blast->_IsOwnedByFpsPlayer = true;
-  }
+  Explosion::Create(_ExplosionEffectTemplate.get(), transform(), _OwnedByFpsPlayer);
   eng::destroy(&object());
 }
 

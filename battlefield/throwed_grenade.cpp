@@ -118,10 +118,7 @@ void ThrowedGrenade::FindNearestSoldierToCallOutGrenadeVoiceover() {
 void ThrowedGrenade::explode() {
   if (exploded_) return;
   exploded_ = true;
-  if (const Explosion* blastTemplate = _ExplosionEffectTemplate.get()) {
-    Explosion* blast = eng::instantiate(*blastTemplate, transform().position(), transform().rotation());
-    if (blast && _OwnedByFpsPlayer) blast->_IsOwnedByFpsPlayer = true;
-  }
+  Explosion::Create(_ExplosionEffectTemplate.get(), transform(), _OwnedByFpsPlayer);
   eng::destroy(&object());
 }
 
