@@ -7,13 +7,20 @@
 #include "core/battle_commands.hpp"
 #include "core/battle_commands_ally.hpp"
 #include "core/battle_commands_enemy.hpp"
-#include "core/build_enemy_formation.hpp"
+#include "core/briefing_edit_updater.hpp"
+#include "core/briefing_text_fader.hpp"
 #include "core/build_array.hpp"
+#include "core/build_enemy_formation.hpp"
 #include "core/build_slot.hpp"
 #include "core/building_controller.hpp"
 #include "core/button_conditional_formating.hpp"
 #include "core/camera_controls.hpp"
+#include "core/chapter_conditionable.hpp"
 #include "core/crosshair.hpp"
+#include "core/cutscene_activator.hpp"
+#include "core/cutscene_skipper.hpp"
+#include "core/cutscener.hpp"
+#include "core/deactivate_by_games_won.hpp"
 #include "core/destroy_object.hpp"
 #include "core/enemy_battle_comand.hpp"
 #include "core/enums/global_enums.hpp"
@@ -57,13 +64,16 @@
 #include "core/tutorial_controller.hpp"
 #include "core/unit_type_records.hpp"
 #include "core/update_post_processing.hpp"
+#include "core/victory_rating_activator.hpp"
 #include "core/voiceover_manager.hpp"
 #include "core/water_check.hpp"
 #include "core/water_tiling_from_scale.hpp"
+#include "core/win_loss_checker.hpp"
 #include "engine/anim/register.hpp"
 #include "engine/audio/register.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/ui/register.hpp"
+#include "units/initial_player_stats.hpp"
 
 namespace game {
 
@@ -162,6 +172,22 @@ void registerCoreTypes() {
   eng::registerType<SlerpToOrigin>("SlerpToOrigin");
   eng::registerType<SpriteRendererColorFade>("SpriteRendererColorFade");
   eng::registerType<ArrayModifier>("ArrayModifier");
+
+  // Battle end and rewards, the tutorial, cutscenes and briefing, and two visibility rules.
+  CutsceneActivator::registerNames();
+  ChapterConditionable::registerNames();
+  eng::registerType<WinLossChecker>("WinLossChecker");
+  eng::registerType<VictoryRatingActivator>("VictoryRatingActivator");
+  eng::registerType<CutsceneActivator>("CutsceneActivator");
+  eng::registerType<Cutscener>("Cutscener");
+  eng::registerType<CutsceneSkipper>("CutsceneSkipper");
+  eng::registerType<BriefingEditUpdater>("BriefingEditUpdater");
+  eng::registerType<BriefingTextFader>("BriefingTextFader");
+  eng::registerType<DeactivateByGamesWon>("DeactivateByGamesWon");
+  eng::registerType<ChapterConditionable>("ChapterConditionable");
+  // The battle start's counter snapshot belongs with the units; it is registered here while the units'
+  // own registration is being reworked.
+  eng::registerType<InitialPlayerStats>("InitialPlayerStats");
 }
 
 }  // namespace game

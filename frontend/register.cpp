@@ -20,6 +20,7 @@
 #include "frontend/scroll_snap.hpp"
 #include "frontend/ui_offset.hpp"
 #include "frontend/ui_overflow_observer.hpp"
+#include "frontend/xp_manager.hpp"
 
 namespace game {
 void registerFrontendTypes() {
@@ -39,6 +40,9 @@ void registerFrontendTypes() {
   eng::registerType<MusicManager>("MusicManager");
   eng::registerType<NewInstanceAudioSource>("NewInstanceAudioSource");
   eng::registerType<RandomSound>("RandomSound");
+
+  // Progression
+  eng::registerType<XpManager>("XpManager");
 
   // Adverts and reminders
   eng::registerType<AdManager>("AdManager");
