@@ -192,8 +192,8 @@ TEST(ModeManager, PathBudgetGrowsWithTheUnitsBeyondTwentyBetweenItsLimits) {
 
 TEST(ModeManager, StartBattleFromTheBuildPhaseSetsUpTheFightAndASecondCallOnlyRepeatsTheSafeSteps) {
   ModesWorld w({.ownInfantry = 22, .enemyInfantry = 2});  // 23 + 3 units: budget 100 + 9 * 6
-  SavedValues::_IsTutorialEnded = 1;
   w.begin();
+  SavedValues::_IsTutorialEnded = 1;  // after the tutorial started, so that it stays to hear the steps
   ModeManager* modes = w.modes();
   ASSERT_EQ(modes->_GameMode, GameMode::Building);
   ASSERT_EQ(w.hub()->_StrategyMarkers.size(), 2u);
@@ -333,8 +333,8 @@ TEST(ModeManager, SandboxEnemyStartsWithOffenseWhenAskedElseDefenseWithoutCoverE
 
 TEST(ModeManager, ATakeOverAndEscapeHandBackCarryTheUnitsValuesBothWays) {
   ModesWorld w;
-  SavedValues::_IsTutorialEnded = 1;
   w.begin();
+  SavedValues::_IsTutorialEnded = 1;  // after the tutorial started, so that it stays to hear the steps
   ModeManager* modes = w.modes();
   modes->StartBattle();
   w.step();
