@@ -72,7 +72,7 @@ TEST_F(SampleBattleHub, HubFindsItsManagersAndTheFadeOpensTheScene) {
   EXPECT_NE(hub->AudioManager(), nullptr);
   EXPECT_NE(hub->AdManager(), nullptr);     // found in the scene
   EXPECT_NE(hub->LevelSetup(), nullptr);    // found in the scene
-  EXPECT_EQ(hub->TutorialController(), nullptr);
+  EXPECT_NE(hub->TutorialController(), nullptr);  // the sample battle is the first battle
 
   app_->run(1);
   const eng::UiGroup* fade = find("UIfade")->getComponent<eng::UiGroup>();
