@@ -49,7 +49,7 @@ void releaseBody(ModeManager& modes) {
   if (!body) return;
   modes.ControlAllReset();
   FpsController* controller = body->_FpsController.get();
-  if (!controller || &controller->object() != &body->object()) controller = body->getComponent<FpsController>();
+  if (!controller) controller = body->getComponent<FpsController>();
   if (!controller) return;
   controller->PlayerRotation(0, 0);
   controller->PlayerMovement(0, 0);

@@ -223,7 +223,7 @@ TEST(Hub, PlanePathTriggersRegisterAndUnregister) {
   EXPECT_EQ(hub->_PlanePathTriggers[0].get(), b);
 }
 
-TEST(Hub, TutorialStandInKeepsTheStepsItIsTold) {
+TEST(Hub, TheTutorialKeepsTheStepsItIsTold) {
   HubWorld w;
   w.addHubScene("Scene_Battle");
   w.start("Scene_Battle");
