@@ -171,7 +171,10 @@ TEST(WinLossChecker, CampaignVictoryAtTheNextWholeSecondPaysSavesAndEndsTheBattl
   ASSERT_TRUE(w.enemy()->_FactionSoldiersWW1.empty());
   EXPECT_FALSE(w.checker()->_GameEnded);
   const int savesBefore = w.saves();
-  w.seconds(0.5f);  // past the poll at 3 s (the first came 1 s after the scene started)
+  // Polls come every second from 1 s after the first frame: frames 65, 129, 193. This is frame 162.
+  w.step(30);
+  EXPECT_FALSE(w.checker()->_GameEnded);
+  w.step();
   ASSERT_TRUE(w.checker()->_GameEnded);
   EXPECT_TRUE(w.hub()->_GameEnded);
   EXPECT_FALSE(w.hub()->_CameraControll);
