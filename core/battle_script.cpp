@@ -128,7 +128,7 @@ std::string twoDecimals(double v) {
 // --- Watching the units ------------------------------------------------------------------------------
 
 // Every unit that joined a side's list, as last seen. Deaths are counted here: a unit that leaves the
-// living (its unit component gone or no longer alive) is a loss of its side.
+// living (no longer alive, or its unit component gone while its body stays) is a loss of its side.
 struct Tracked {
   eng::Ref<SoldierWW1> unit;
   eng::Ref<eng::Object> body;
@@ -166,11 +166,13 @@ class UnitWatch {
         t.health = s->_Health;
         if (const auto* ai = dynamic_cast<const SoldierWW1_AI*>(s)) t.command = static_cast<int>(ai->_ActualCommand);
       }
-      if (eng::Object* o = t.body.get()) t.position = o->transform().position();
-      if (!s || !s->_IsAlive) {
-        t.alive = false;
-        ++losses_[t.side == 0 ? 0 : 1];
-      }
+      eng::Object* body = t.body.get();
+      if (body) t.position = body->transform().position();
+      if (s && s->_IsAlive) continue;
+      t.alive = false;
+      // A death leaves the body on the field; a unit whose whole object went was taken off it (replaced by
+      // the enemy line-up, taken over in first person), which is no loss.
+      if (s || body) ++losses_[t.side == 0 ? 0 : 1];
     }
   }
   int alive(int side) const {
