@@ -500,6 +500,7 @@ int runBattleScript(const BattleScript& script, const BattleRunOptions& options,
     }
     if (now() >= script.timeLimit - 1e-9) break;
     app->step();
+    if (options.afterFrame) options.afterFrame(now());
     if (now() >= nextReport - 1e-9) {
       if (hub) watch.update(*hub);
       out << "at " << static_cast<int>(nextReport + 0.5) << " s: Ally " << watch.alive(0) << " alive, "

@@ -34,6 +34,7 @@
 // or "result: none" when the time limit passed first. Losses are counted by the run from the deaths it
 // sees; the game keeps no such count. Warnings and errors of the log are printed as they come.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -76,6 +77,8 @@ struct BattleRunOptions {
   std::string dataDir;      // empty: a temporary folder, removed after the run
   bool plainScans = false;  // neighbour searches walk their lists instead of the grid
   float dt = 1.0f / 60.0f;
+  // Called after every frame with the game seconds since the scene started (tests look inside the run).
+  std::function<void(double seconds)> afterFrame;
 };
 
 struct BattleRunResult {
