@@ -16,7 +16,8 @@
 //   int i = spatial::nearest(enemy->_FactionSoldiersWW1, myPos, _Range,
 //                            [](const SoldierWW1& s) { return !s._IsFPS; }, &bestDistance);
 //
-// Entries that are empty (destroyed) never qualify; the queries do not change the list.
+// Entries that are empty (destroyed) never qualify; the queries do not change the list (dropEmptyBefore
+// does, for the walks that remove empty entries as they pass them).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -238,6 +239,30 @@ std::vector<int32_t> within(const std::vector<eng::Ref<T>>& list, const eng::Vec
   }
   std::sort(out.begin(), out.end());
   return out;
+}
+
+// The entries within `radius`, in list order, as references: for rules that act on each (damage, deaths,
+// commands) and so may change the list while they go.
+template <class T>
+std::vector<eng::Ref<T>> withinRefs(const std::vector<eng::Ref<T>>& list, const eng::Vec3& origin, float radius,
+                                    bool inclusive) {
+  std::vector<eng::Ref<T>> out;
+  for (int32_t i : within(list, origin, radius, inclusive)) out.push_back(list[static_cast<size_t>(i)]);
+  return out;
+}
+
+// Removes the empty entries in front of list position `upTo` (all of them for -1), as a walk that drops
+// empties on its way and stops at that entry would. Gives the entry's new position (-1 stays -1). For the
+// cover scan: the walk removes every empty entry it passes, and stops early only at its first candidate.
+template <class T>
+int dropEmptyBefore(std::vector<eng::Ref<T>>& list, int upTo) {
+  const size_t end = upTo < 0 ? list.size() : static_cast<size_t>(upTo);
+  size_t kept = 0;
+  for (size_t i = 0; i < end; ++i)
+    if (list[i]) list[kept++] = list[i];
+  const size_t removed = end - kept;
+  list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.begin() + static_cast<std::ptrdiff_t>(end));
+  return upTo < 0 ? -1 : upTo - static_cast<int>(removed);
 }
 
 }  // namespace spatial

@@ -158,5 +158,24 @@ TEST_F(SpatialIndexTest, OffSwitchAndShortListsWalkTheList) {
   EXPECT_EQ(d, std::numeric_limits<float>::infinity());
 }
 
+TEST_F(SpatialIndexTest, EmptyEntriesGoOnlyInFrontOfTheEntryAWalkStopsAt) {
+  for (int i = 0; i < 6; ++i) add({static_cast<float>(i), 0, 0}, 1);
+  rt_.destroyNow(&list_[1]->object());
+  rt_.destroyNow(&list_[4]->object());
+  const Dot* third = list_[3].get();
+  std::vector<eng::Ref<Dot>> copy = list_;
+  EXPECT_EQ(spatial::dropEmptyBefore(copy, 3), 2);
+  EXPECT_EQ(copy.size(), 5u);
+  EXPECT_EQ(copy[2].get(), third);
+  EXPECT_FALSE(copy[3]) << "past the stop, the empty entry stays";
+  EXPECT_EQ(spatial::dropEmptyBefore(copy, -1), -1);
+  EXPECT_EQ(copy.size(), 4u);
+  // The references of a blast's reach, in list order, stay valid while the list changes under them.
+  const auto reach = spatial::withinRefs(copy, {0, 0, 0}, 3.5f, true);
+  ASSERT_EQ(reach.size(), 3u);
+  copy.erase(copy.begin());
+  EXPECT_EQ(reach[2].get(), third);
+}
+
 }  // namespace
 }  // namespace game
