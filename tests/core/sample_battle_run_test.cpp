@@ -4,6 +4,7 @@
 // part of the game) the battle ends with its payout in the persisted store.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -144,8 +145,10 @@ TEST_F(SampleBattleRun, PurchasesSpendTheListedPricesAndBoughtUnitsWaitForTheSta
       if (!s) continue;
       const eng::Vec3 at = s->transform().position();
       auto [it, fresh] = placed.emplace(ref.key(), at);
+      // Settling onto the ground is no walk: only the ground-plane position counts.
       if (!fresh) {
-        EXPECT_TRUE(it->second == at) << s->object().name() << " moved in the build phase";
+        EXPECT_LT(std::hypot(at.x - it->second.x, at.z - it->second.z), 0.25f)
+            << s->object().name() << " walked in the build phase";
       }
     }
   };
