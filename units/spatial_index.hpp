@@ -162,7 +162,7 @@ int nearest(const std::vector<eng::Ref<T>>& list, const eng::Vec3& origin, float
     }
   } else {
     ListGrid& grid = detail::syncedGrid(list);
-    thread_local std::vector<int32_t> found;
+    std::vector<int32_t> found;  // not shared: `accept` may run queries of its own
     if (below < kInf) {
       found.clear();
       grid.candidates(origin, below, found);
@@ -196,7 +196,7 @@ int first(const std::vector<eng::Ref<T>>& list, const eng::Vec3& origin, float r
     return -1;
   }
   ListGrid& grid = detail::syncedGrid(list);
-  thread_local std::vector<int32_t> found;
+  std::vector<int32_t> found;
   found.clear();
   grid.candidates(origin, radius, found);
   int best = -1;
@@ -230,7 +230,7 @@ std::vector<int32_t> within(const std::vector<eng::Ref<T>>& list, const eng::Vec
     return out;
   }
   ListGrid& grid = detail::syncedGrid(list);
-  thread_local std::vector<int32_t> found;
+  std::vector<int32_t> found;
   found.clear();
   grid.candidates(origin, radius, found);
   for (int32_t i : found) {
