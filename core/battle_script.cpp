@@ -198,27 +198,39 @@ class UnitWatch {
 
 // --- The battle's end --------------------------------------------------------------------------------
 
-// The side checker's own "_GameEnded", read through its class description, so that the run needs no
-// knowledge of the checker's code. Empty when the scene has no checker.
-std::optional<bool> checkerEnded(eng::Runtime& runtime) {
-  const eng::TypeInfo* type = eng::types().find("WinLossChecker");
-  if (!type) return std::nullopt;
-  for (eng::Object* o : runtime.objects()) {
-    if (!o) continue;
-    for (size_t i = 0; i < o->componentCount(); ++i) {
-      eng::Component* c = o->componentAt(i);
-      if (!c || eng::typeOfComponent(*c) != type) continue;
-      void* self = type->fromComponent(c);
-      void* owner = nullptr;
-      const eng::FieldAccess* field = type->findField("_GameEnded", self, &owner);
-      if (!field) return std::nullopt;
-      eng::WriteContext ctx(nullptr);
-      const Json v = field->write(owner, ctx);
-      return v.is_boolean() && v.get<bool>();
+// The win/loss checker's own "_GameEnded" (set on a defeat too, unlike the hub's), read through its class
+// description, so that the run needs no knowledge of the checker's code. The checker is looked for until
+// found, then kept.
+class EndWatch {
+ public:
+  std::optional<bool> checkerEnded(eng::Runtime& runtime) {
+    const eng::TypeInfo* type = eng::types().find("WinLossChecker");
+    if (!type) return std::nullopt;
+    eng::Component* c = checker_.get();
+    if (!c) {
+      c = find(runtime, *type);
+      checker_ = c;
     }
+    if (!c) return std::nullopt;
+    void* owner = nullptr;
+    const eng::FieldAccess* field = type->findField("_GameEnded", type->fromComponent(c), &owner);
+    if (!field) return std::nullopt;
+    eng::WriteContext ctx(nullptr);
+    const Json v = field->write(owner, ctx);
+    return v.is_boolean() && v.get<bool>();
   }
-  return std::nullopt;
-}
+
+ private:
+  static eng::Component* find(eng::Runtime& runtime, const eng::TypeInfo& type) {
+    for (eng::Object* o : runtime.objects()) {
+      if (!o) continue;
+      for (size_t i = 0; i < o->componentCount(); ++i)
+        if (eng::Component* c = o->componentAt(i); c && eng::typeOfComponent(*c) == &type) return c;
+    }
+    return nullptr;
+  }
+  eng::Ref<eng::Component> checker_;
+};
 
 eng::Object* findObject(eng::Runtime& runtime, const std::string& name) {
   for (eng::Object* o : runtime.objects())
@@ -428,6 +440,7 @@ int runBattleScript(const BattleScript& script, const BattleRunOptions& options,
   const double start = rt.timeState().time;
   auto now = [&] { return rt.timeState().time - start; };
   UnitWatch watch;
+  EndWatch endWatch;
   size_t next = 0;
   double nextReport = 10;
   bool ended = false, victory = false;
@@ -491,7 +504,7 @@ int runBattleScript(const BattleScript& script, const BattleRunOptions& options,
     while (next < script.steps.size() && script.steps[next].at <= now() + 1e-9) runStep(script.steps[next++]);
     if (hub) {
       watch.update(*hub);
-      const std::optional<bool> checker = checkerEnded(rt);
+      const std::optional<bool> checker = endWatch.checkerEnded(rt);
       if (hub->_GameEnded || checker.value_or(false)) {
         ended = true;
         victory = hub->_GameEnded;
