@@ -16,6 +16,7 @@
 //   int i = spatial::nearest(enemy->_FactionSoldiersWW1, myPos, _Range,
 //                            [](const SoldierWW1& s) { return !s._IsFPS; }, &bestDistance);
 //
+// `accept` tests must only look: the two roads ask them about different entries in a different order.
 // Entries that are empty (destroyed) never qualify; the queries do not change the list (dropEmptyBefore
 // does, for the walks that remove empty entries as they pass them).
 #include <algorithm>
