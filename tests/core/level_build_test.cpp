@@ -598,7 +598,7 @@ TEST(BuildPhaseTest, ModeStrategyRemovesRemainingSlots) {
 
 TEST(SampleBattleLevel, TheMenusLevelIsAppliedAndItsSlotsAndButtonsAreLive) {
   SavedValues::restoreStartValues();
-  SavedValues::_LevelToLoad = "Sample 1";  // as the level menu stores it
+  SavedValues::_LevelToLoad = "Sample_1";  // as the level menu stores it
   eng::registerRenderTypes();
   registerCoreTypes();
   registerUnitsTypes();

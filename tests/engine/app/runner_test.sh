@@ -17,9 +17,26 @@ expect_code() {  # expect_code <code> <args...>
   fi
 }
 
-# No arguments: the shipped first scene for the default time, then the summary and a 16-digit hash
-# (which scene it ends in is the lobby's business).
-expect_code 0
+# No arguments: the shipped sample battle's script; the last two lines are the result and the hash. Until
+# the battle end is part of the game the script runs to its time limit (exit 2), after that it ends (0).
+"$sim" >"$data/out" 2>"$data/err"
+got=$?
+if [ "$got" != 0 ] && [ "$got" != 2 ]; then echo "FAIL: battle_sim exited $got"; cat "$data/out" "$data/err"; fail=1; fi
+head -n 1 "$data/out" | grep -q '^scene Scene_SampleBattle, level Sample_1, seed ' || { echo "FAIL: script head"; cat "$data/out"; fail=1; }
+tail -n 2 "$data/out" | head -n 1 | grep -Eq '^result: (none|(Victory|Defeat) at [0-9.]+ s, own losses [0-9]+, stars [0-3], gold -?[0-9]+)$' \
+  || { echo "FAIL: result line"; tail -n 2 "$data/out"; fail=1; }
+tail -n 1 "$data/out" | grep -Eq '^state hash: [0-9a-f]{16}$' || { echo "FAIL: script hash line"; cat "$data/out"; fail=1; }
+if [ "$got" = 2 ]; then tail -n 2 "$data/out" | head -n 1 | grep -q '^result: none$' || { echo "FAIL: exit 2 without result: none"; fail=1; }; fi
+cp "$data/out" "$data/script1"
+"$sim" >"$data/out" 2>"$data/err"
+cmp -s "$data/script1" "$data/out" || { echo "FAIL: script runs differ"; diff "$data/script1" "$data/out"; fail=1; }
+"$sim" --scans plain >"$data/out" 2>"$data/err"
+[ "$(tail -n 1 "$data/out")" = "$(tail -n 1 "$data/script1")" ] || { echo "FAIL: plain scans end elsewhere"; fail=1; }
+expect_code 64 --scans sideways
+expect_code 1 --script "$data/no-such-script.json"
+
+# A scene for the default time, then the summary and a 16-digit hash.
+expect_code 0 --scene Scene_Lobby
 grep -q '^summary: frames 300, game time 5.000 s, scene Scene_' "$data/out" || { echo "FAIL: summary"; cat "$data/out"; fail=1; }
 tail -n 1 "$data/out" | grep -Eq '^state hash: [0-9a-f]{16}$' || { echo "FAIL: hash line"; cat "$data/out"; fail=1; }
 [ -d "$data/env" ] || { echo "FAIL: WW_DATA_DIR was not used"; fail=1; }

@@ -1,0 +1,571 @@
+#include "core/battle_script.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <unordered_map>
+
+#include "core/army.hpp"
+#include "core/battle_commands_ally.hpp"
+#include "core/build_slot.hpp"
+#include "core/building_controller.hpp"
+#include "core/faction_controller.hpp"
+#include "core/game_controller.hpp"
+#include "core/level_setup.hpp"
+#include "core/mode_manager.hpp"
+#include "core/money_manager.hpp"
+#include "core/ranks.hpp"
+#include "core/save_game.hpp"
+#include "core/saved_values.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/cli.hpp"
+#include "engine/app/state_hash.hpp"
+#include "engine/base/log.hpp"
+#include "engine/content/type_info.hpp"
+#include "engine/io/files.hpp"
+#include "units/soldier_ww1.hpp"
+#include "units/soldier_ww1_ai.hpp"
+#include "units/spatial_index.hpp"
+
+namespace game {
+
+namespace {
+
+using SV = SavedValues;
+using eng::Json;
+
+// --- The saved values a script may set --------------------------------------------------------------
+
+// Each entry checks the JSON value and, when it fits, stores it; a text when it does not.
+using ValueSetter = std::function<std::string(const Json&)>;
+
+ValueSetter intValue(int* target) {
+  return [target](const Json& v) -> std::string {
+    if (!v.is_number_integer()) return "takes a whole number";
+    *target = v.get<int>();
+    return {};
+  };
+}
+
+ValueSetter floatValue(float* target) {
+  return [target](const Json& v) -> std::string {
+    if (!v.is_number()) return "takes a number";
+    *target = v.get<float>();
+    return {};
+  };
+}
+
+template <class Container>
+ValueSetter intList(Container* target, size_t size) {
+  return [target, size](const Json& v) -> std::string {
+    if (!v.is_array() || v.size() != size) return "takes a list of " + std::to_string(size) + " whole numbers";
+    for (const Json& e : v)
+      if (!e.is_number_integer()) return "takes a list of " + std::to_string(size) + " whole numbers";
+    for (size_t i = 0; i < size; ++i) (*target)[i] = v[i].get<int>();
+    return {};
+  };
+}
+
+const std::map<std::string, ValueSetter>& valueSetters() {
+  static const std::map<std::string, ValueSetter> setters = [] {
+    std::map<std::string, ValueSetter> m;
+    m["_Faction"] = intValue(&SV::_Faction);
+    m["_Difficulty"] = intValue(&SV::_Difficulty);
+    m["_IsTutorialEnded"] = intValue(&SV::_IsTutorialEnded);
+    m["_Gold"] = intValue(&SV::_Gold);
+    m["_GamesWon"] = intValue(&SV::_GamesWon);
+    m["_GameRated"] = intValue(&SV::_GameRated);
+    m["_LevelUnlockedAllies"] = intValue(&SV::_LevelUnlockedAllies);
+    m["_LevelUnlockedGerman"] = intValue(&SV::_LevelUnlockedGerman);
+    m["_PlayerLevel"] = intValue(&SV::_PlayerLevel);
+    m["_PlayerExp"] = intValue(&SV::_PlayerExp);
+    m["_DifficultyMultiplier"] = floatValue(&SV::_DifficultyMultiplier);
+    m["_UkSlotUnits"] = intList(&SV::_UkSlotUnits, 6);
+    m["_UsSlotUnits"] = intList(&SV::_UsSlotUnits, 6);
+    m["_AlliesUnitLevels"] = intList(&SV::_AlliesUnitLevels, SV::kUnitTypes);
+    m["_GermanUnitLevels"] = intList(&SV::_GermanUnitLevels, SV::kUnitTypes);
+    m["_LevelToLoad"] = [](const Json& v) -> std::string {
+      if (!v.is_string()) return "takes a text";
+      SV::_LevelToLoad = v.get<std::string>();
+      return {};
+    };
+    return m;
+  }();
+  return setters;
+}
+
+// --- Order buttons -----------------------------------------------------------------------------------
+
+using OrderButton = void (BattleCommands_Ally::*)();
+
+const std::vector<std::pair<std::string, OrderButton>>& orderButtons() {
+  static const std::vector<std::pair<std::string, OrderButton>> orders = {
+      {"SetCommandOffensive", &BattleCommands_Ally::SetCommandOffensive},
+      {"SetCommandOffensiveUserEvent", &BattleCommands_Ally::SetCommandOffensiveUserEvent},
+      {"SetCommandHoldPosition", &BattleCommands_Ally::SetCommandHoldPosition},
+      {"SetCommandDefensive", &BattleCommands_Ally::SetCommandDefensive},
+      {"SetCommandDefensiveUserEvent", &BattleCommands_Ally::SetCommandDefensiveUserEvent},
+      {"SetCommandTakeCover", &BattleCommands_Ally::SetCommandTakeCover},
+      {"SetCommandFindCoverTowardsEnemy", &BattleCommands_Ally::SetCommandFindCoverTowardsEnemy},
+  };
+  return orders;
+}
+
+std::string seconds(double s) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.3f", s);
+  return buf;
+}
+
+std::string twoDecimals(double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.2f", v);
+  return buf;
+}
+
+// --- Watching the units ------------------------------------------------------------------------------
+
+// Every unit that joined a side's list, as last seen. Deaths are counted here: a unit that leaves the
+// living (no longer alive, or its unit component gone while its body stays) is a loss of its side.
+struct Tracked {
+  eng::Ref<SoldierWW1> unit;
+  eng::Ref<eng::Object> body;
+  uint64_t serial = 0;
+  int side = 0;
+  int rank = -1;
+  int health = 0;
+  int command = -1;
+  eng::Vec3 position{0, 0, 0};
+  bool alive = true;
+};
+
+class UnitWatch {
+ public:
+  void update(GameController& hub) {
+    for (FactionController* side : {hub.Ally(), hub.Enemy()}) {
+      if (!side) continue;
+      for (const eng::Ref<SoldierWW1>& ref : side->_FactionSoldiersWW1) {
+        SoldierWW1* s = ref.get();
+        if (!s || seen_.count(ref.key())) continue;
+        seen_.emplace(ref.key(), units_.size());
+        Tracked t;
+        t.unit = ref;
+        t.body = &s->object();
+        t.serial = s->object().serial();
+        t.side = static_cast<int>(s->_Faction);
+        t.rank = s->_Rank ? static_cast<int>(s->_Rank->_Rank) : -1;
+        units_.push_back(t);
+      }
+    }
+    for (Tracked& t : units_) {
+      if (!t.alive) continue;
+      SoldierWW1* s = t.unit.get();
+      if (s) {
+        t.health = s->_Health;
+        if (const auto* ai = dynamic_cast<const SoldierWW1_AI*>(s)) t.command = static_cast<int>(ai->_ActualCommand);
+      }
+      eng::Object* body = t.body.get();
+      if (body) t.position = body->transform().position();
+      if (s && s->_IsAlive) continue;
+      t.alive = false;
+      // A death leaves the body on the field; a unit whose whole object went was taken off it (replaced by
+      // the enemy line-up, taken over in first person), which is no loss.
+      if (s || body) ++losses_[t.side == 0 ? 0 : 1];
+    }
+  }
+  int alive(int side) const {
+    int n = 0;
+    for (const Tracked& t : units_)
+      if (t.alive && (t.side == 0) == (side == 0)) ++n;
+    return n;
+  }
+  int losses(int side) const { return losses_[side == 0 ? 0 : 1]; }
+  // In creation order.
+  std::vector<const Tracked*> byCreation() const {
+    std::vector<const Tracked*> out;
+    for (const Tracked& t : units_) out.push_back(&t);
+    std::stable_sort(out.begin(), out.end(), [](const Tracked* a, const Tracked* b) { return a->serial < b->serial; });
+    return out;
+  }
+
+ private:
+  std::vector<Tracked> units_;
+  std::unordered_map<uint64_t, size_t> seen_;
+  int losses_[2] = {0, 0};
+};
+
+// --- The battle's end --------------------------------------------------------------------------------
+
+// The win/loss checker's own "_GameEnded" (set on a defeat too, unlike the hub's), read through its class
+// description, so that the run needs no knowledge of the checker's code. The checker is looked for until
+// found, then kept.
+class EndWatch {
+ public:
+  std::optional<bool> checkerEnded(eng::Runtime& runtime) {
+    const eng::TypeInfo* type = eng::types().find("WinLossChecker");
+    if (!type) return std::nullopt;
+    eng::Component* c = checker_.get();
+    if (!c) {
+      c = find(runtime, *type);
+      checker_ = c;
+    }
+    if (!c) return std::nullopt;
+    void* owner = nullptr;
+    const eng::FieldAccess* field = type->findField("_GameEnded", type->fromComponent(c), &owner);
+    if (!field) return std::nullopt;
+    eng::WriteContext ctx(nullptr);
+    const Json v = field->write(owner, ctx);
+    return v.is_boolean() && v.get<bool>();
+  }
+
+ private:
+  static eng::Component* find(eng::Runtime& runtime, const eng::TypeInfo& type) {
+    for (eng::Object* o : runtime.objects()) {
+      if (!o) continue;
+      for (size_t i = 0; i < o->componentCount(); ++i)
+        if (eng::Component* c = o->componentAt(i); c && eng::typeOfComponent(*c) == &type) return c;
+    }
+    return nullptr;
+  }
+  eng::Ref<eng::Component> checker_;
+};
+
+eng::Object* findObject(eng::Runtime& runtime, const std::string& name) {
+  for (eng::Object* o : runtime.objects())
+    if (o && o->name() == name) return o;
+  return nullptr;
+}
+
+int starsEarned() {
+  if (SV::_ActualLevelDeaths <= SV::_ActualLevel3StarMaxDeaths) return 3;
+  if (SV::_ActualLevelDeaths <= SV::_ActualLevel2StarMaxDeaths) return 2;
+  return 1;
+}
+
+void hashPersisted(eng::StateHasher& h) {
+  for (const auto& [key, value] : eng::preferences().values()) {
+    h.addString(key);
+    if (const auto* i = std::get_if<int32_t>(&value)) {
+      h.addU32(0);
+      h.addU32(static_cast<uint32_t>(*i));
+    } else if (const auto* f = std::get_if<float>(&value)) {
+      h.addU32(1);
+      h.addFloat(*f);
+    } else {
+      h.addU32(2);
+      h.addString(std::get<std::string>(value));
+    }
+  }
+}
+
+}  // namespace
+
+const std::vector<std::string>& battleScriptOrders() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n;
+    for (const auto& [name, button] : orderButtons()) n.push_back(name);
+    return n;
+  }();
+  return names;
+}
+
+std::optional<BattleScript> parseBattleScript(std::string_view text, std::string* error) {
+  auto fail = [&](std::string why) -> std::optional<BattleScript> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  std::string why;
+  const std::optional<Json> parsed = eng::json::parse(text, &why);
+  if (!parsed) return fail("not JSON: " + why);
+  const Json& j = *parsed;
+  if (!j.is_object()) return fail("a battle script is a JSON object");
+  BattleScript s;
+  for (const auto& [key, v] : j.items()) {
+    if (key == "scene") {
+      if (!v.is_string() || v.get<std::string>().empty()) return fail("\"scene\" takes a scene name");
+      s.scene = v.get<std::string>();
+    } else if (key == "seed") {
+      if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)
+        return fail("\"seed\" takes a 32-bit whole number");
+      s.seed = v.get<int32_t>();
+    } else if (key == "time_limit") {
+      if (!v.is_number() || !(v.get<double>() > 0)) return fail("\"time_limit\" takes seconds above 0");
+      s.timeLimit = v.get<double>();
+    } else if (key == "army") {
+      if (!v.is_string()) return fail("\"army\" takes a record path");
+      s.army = v.get<std::string>();
+    } else if (key == "saved_values") {
+      if (!v.is_object()) return fail("\"saved_values\" takes an object");
+      for (const auto& [name, value] : v.items())
+        if (!valueSetters().count(name)) return fail("saved value '" + name + "' is not one a script can set");
+      s.savedValues = v;
+    } else if (key == "steps") {
+      if (!v.is_array()) return fail("\"steps\" takes a list");
+      for (size_t i = 0; i < v.size(); ++i) {
+        const Json& e = v[i];
+        const std::string where = "step " + std::to_string(i + 1) + ": ";
+        if (!e.is_object() || !e.contains("at") || !e["at"].is_number() || e["at"].get<double>() < 0)
+          return fail(where + "needs \"at\", game seconds >= 0");
+        BattleScript::Step step;
+        step.at = e["at"].get<double>();
+        int kinds = 0;
+        for (const auto& [k, a] : e.items()) {
+          if (k == "at") continue;
+          if (k == "select") {
+            ++kinds;
+            if (a.is_string() && a.get<std::string>() == "delete") {
+              step.kind = BattleScript::Kind::Delete;
+            } else if (a.is_number_integer() && a.get<int>() >= 0 && a.get<int>() <= 5) {
+              step.kind = BattleScript::Kind::Select;
+              step.button = a.get<int>();
+            } else {
+              return fail(where + "\"select\" takes a slot button 0 to 5 or \"delete\"");
+            }
+          } else if (k == "tap") {
+            ++kinds;
+            if (!a.is_string() || a.get<std::string>().empty()) return fail(where + "\"tap\" takes a slot name");
+            step.kind = BattleScript::Kind::Tap;
+            step.target = a.get<std::string>();
+          } else if (k == "times") {
+            if (!a.is_number_integer() || a.get<int>() < 1 || a.get<int>() > 1000)
+              return fail(where + "\"times\" takes a whole number from 1 to 1000");
+            step.times = a.get<int>();
+          } else if (k == "start") {
+            ++kinds;
+            if (!a.is_boolean() || !a.get<bool>()) return fail(where + "\"start\" takes true");
+            step.kind = BattleScript::Kind::Start;
+          } else if (k == "order") {
+            ++kinds;
+            const auto& names = battleScriptOrders();
+            if (!a.is_string() || std::find(names.begin(), names.end(), a.get<std::string>()) == names.end())
+              return fail(where + "\"order\" takes an order button's method name");
+            step.kind = BattleScript::Kind::Order;
+            step.target = a.get<std::string>();
+          } else {
+            return fail(where + "unknown key '" + k + "'");
+          }
+        }
+        if (kinds != 1) return fail(where + "give one of \"select\", \"tap\", \"start\", \"order\"");
+        if (e.contains("times") && step.kind != BattleScript::Kind::Tap)
+          return fail(where + "\"times\" goes with \"tap\"");
+        s.steps.push_back(step);
+      }
+    } else {
+      return fail("unknown key '" + key + "'");
+    }
+  }
+  std::stable_sort(s.steps.begin(), s.steps.end(),
+                   [](const BattleScript::Step& a, const BattleScript::Step& b) { return a.at < b.at; });
+  return s;
+}
+
+std::optional<BattleScript> loadBattleScript(const std::string& path, std::string* error) {
+  std::string why;
+  const auto text = eng::io::readText(path, &why);
+  if (!text) {
+    if (error) *error = "cannot read '" + path + "': " + why;
+    return std::nullopt;
+  }
+  auto script = parseBattleScript(*text, &why);
+  if (!script && error) *error = path + ": " + why;
+  return script;
+}
+
+int runBattleScript(const BattleScript& script, const BattleRunOptions& options, std::ostream& out,
+                    BattleRunResult* result) {
+  BattleRunResult res;
+  const int32_t seed = options.seed.value_or(script.seed);
+
+  bool printing = true;
+  eng::LogSink previous = eng::log::setSink([&](eng::LogLevel level, std::string_view text) {
+    if (printing && level != eng::LogLevel::Info) eng::cli::writeLogLine(out, level, text);
+  });
+  struct Restore {
+    eng::LogSink sink;
+    bool grid;
+    ~Restore() {
+      eng::log::setSink(std::move(sink));
+      SpatialIndexSettings::enabled = grid;
+      spatial::clearGrids();
+    }
+  } restore{std::move(previous), SpatialIndexSettings::enabled};
+  SpatialIndexSettings::enabled = !options.plainScans;
+  spatial::clearGrids();
+
+  eng::AppConfig cfg;
+  cfg.frameDt = options.dt;
+  cfg.seed = seed;
+  cfg.dataFolder = options.dataDir;
+  cfg.contentRoot = options.contentDir;
+  cfg.playServices = true;
+  auto app = std::make_unique<eng::App>(cfg);
+  auto finish = [&](int code) {
+    printing = false;
+    SV::_SetArmy = {};
+    app.reset();
+    SV::restoreStartValues();
+    if (result) *result = res;
+    return code;
+  };
+  if (!app->start()) return finish(kBattleCannotStart);
+  // A run starts from the store's first-run values, whatever ran before in this process; after the start,
+  // so that the new player's identity comes from the seeded generator.
+  SV::restoreStartValues();
+
+  // What the menu leaves: persisted through the game's own save and read back as the lobby reads it.
+  for (const auto& [name, value] : script.savedValues.items()) valueSetters().at(name)(value);
+  const std::string levelToLoad = SV::_LevelToLoad;
+  SaveGame::Save();
+  SaveGame::Load();
+  SV::_LevelToLoad = levelToLoad;
+  const std::string armyPath = !script.army.empty()          ? script.army
+                               : SV::_Faction == 0 ? "records/armies/allied.rec.json"
+                                                   : "records/armies/german.rec.json";
+  if (eng::Content* content = app->content()) SV::_SetArmy = content->record<Army>(armyPath);
+  if (!SV::_SetArmy) {
+    eng::log::error("No army record '" + armyPath + "'");
+    return finish(kBattleCannotStart);
+  }
+
+  eng::Runtime& rt = app->runtime();
+  if (!rt.scenes().loadNow(script.scene)) {
+    eng::log::error("Cannot load the scene '" + script.scene + "'");
+    return finish(kBattleCannotStart);
+  }
+  res.started = true;
+  out << "scene " << script.scene << ", level " << SV::_LevelToLoad << ", seed " << seed << '\n';
+
+  const double start = rt.timeState().time;
+  auto now = [&] { return rt.timeState().time - start; };
+  UnitWatch watch;
+  EndWatch endWatch;
+  size_t next = 0;
+  double nextReport = 10;
+  bool ended = false, victory = false;
+  GameController* hub = nullptr;
+
+  auto money = [&]() -> int {
+    MoneyManager* m = hub ? hub->MoneyManager() : nullptr;
+    return m ? m->GetMoney() : 0;
+  };
+  auto runStep = [&](const BattleScript::Step& step) {
+    BuildingController* build = hub ? hub->BuildingController() : nullptr;
+    switch (step.kind) {
+      case BattleScript::Kind::Select:
+        if (build) build->SpawnSlotSoldier(step.button);
+        out << "select slot button " << step.button << '\n';
+        break;
+      case BattleScript::Kind::Delete:
+        if (build) build->DeleteSoldier();
+        out << "select the delete tool\n";
+        break;
+      case BattleScript::Kind::Tap:
+        for (int n = 0; n < step.times; ++n) {
+          eng::Object* o = findObject(rt, step.target);
+          BuildSlot* slot = o && o->activeInHierarchy() ? o->getComponent<BuildSlot>() : nullptr;
+          if (!slot) {
+            out << "tap " << step.target << ": no slot there\n";
+            continue;
+          }
+          const size_t before = slot->_SoldierUnderFlag.size();
+          const int moneyBefore = money();
+          slot->CreateSoldier();
+          const SoldierWW1* bought =
+              slot->_SoldierUnderFlag.size() > before ? slot->_SoldierUnderFlag.back().get() : nullptr;
+          if (bought)
+            out << "bought " << (bought->_Rank ? bought->_Rank->_Name : std::string("a unit")) << " on "
+                << step.target << " for " << moneyBefore - money() << ", money " << money() << '\n';
+          else
+            out << "tap " << step.target << ": nothing bought, money " << money() << '\n';
+        }
+        break;
+      case BattleScript::Kind::Start:
+        watch.update(*hub);
+        out << "start at " << seconds(now()) << " s: money left " << money() << ", Ally " << watch.alive(0)
+            << " units, Enemy " << watch.alive(1) << " units\n";
+        if (ModeManager* modes = hub ? hub->ModeManager() : nullptr) modes->StartBattle();
+        break;
+      case BattleScript::Kind::Order: {
+        FactionController* ally = hub ? hub->Ally() : nullptr;
+        auto* commands = ally ? dynamic_cast<BattleCommands_Ally*>(ally->BattleCommands()) : nullptr;
+        out << "order " << step.target << " at " << seconds(now()) << " s\n";
+        if (!commands) break;
+        for (const auto& [name, button] : orderButtons())
+          if (name == step.target) (commands->*button)();
+        break;
+      }
+    }
+  };
+
+  while (true) {
+    hub = GameController::_I.get();
+    while (next < script.steps.size() && script.steps[next].at <= now() + 1e-9) runStep(script.steps[next++]);
+    if (hub) {
+      watch.update(*hub);
+      const std::optional<bool> checker = endWatch.checkerEnded(rt);
+      if (hub->_GameEnded || checker.value_or(false)) {
+        ended = true;
+        victory = hub->_GameEnded;
+        break;
+      }
+    }
+    if (now() >= script.timeLimit - 1e-9) break;
+    app->step();
+    if (options.afterFrame) options.afterFrame(now());
+    if (now() >= nextReport - 1e-9) {
+      if (hub) watch.update(*hub);
+      out << "at " << static_cast<int>(nextReport + 0.5) << " s: Ally " << watch.alive(0) << " alive, "
+          << watch.losses(1) << " kills; Enemy " << watch.alive(1) << " alive, " << watch.losses(0) << " kills\n";
+      nextReport += 10;
+    }
+  }
+
+  res.ended = ended;
+  res.victory = victory;
+  res.gameTime = now();
+  res.ownLosses = watch.losses(0);
+  res.enemyLosses = watch.losses(1);
+  res.gold = SV::_Gold;
+  res.stars = ended && victory ? starsEarned() : 0;
+  const bool german = SV::_Faction != 0;
+  if (ended) {
+    const int unlocked = german ? SV::_LevelUnlockedGerman : SV::_LevelUnlockedAllies;
+    out << "end: " << (victory ? "Victory" : "Defeat") << " at " << seconds(res.gameTime) << " s, own losses "
+        << res.ownLosses << ", enemy losses " << res.enemyLosses << ", stars " << res.stars << ", gold "
+        << res.gold << ", difficulty multiplier " << twoDecimals(SV::_DifficultyMultiplier)
+        << ", unlocked level " << unlocked << '\n';
+    const int level = SV::_ActualLevelIndex;
+    const std::string starsKey =
+        std::string(german ? "_GERLevelStarsKey" : "_USLevelStarsKey") + std::to_string(level - 1);
+    eng::Preferences& store = eng::preferences();
+    out << "stored: gold " << store.getInt("GoldKey") << ", stars of level " << level << ' '
+        << store.getInt(starsKey) << ", unlocked level "
+        << store.getInt(german ? "LevelUnlockedUsKey" : "LevelUnlockedUkKey") << ", difficulty multiplier "
+        << twoDecimals(store.getFloat("DifficultyMultiplierKey")) << '\n';
+    res.resultLine = std::string("result: ") + (victory ? "Victory" : "Defeat") + " at " + seconds(res.gameTime) +
+                     " s, own losses " + std::to_string(res.ownLosses) + ", stars " + std::to_string(res.stars) +
+                     ", gold " + std::to_string(res.gold);
+  } else {
+    res.resultLine = "result: none";
+  }
+
+  eng::StateHasher h;
+  for (const Tracked* t : watch.byCreation()) {
+    h.addU32(static_cast<uint32_t>(t->side));
+    h.addU32(static_cast<uint32_t>(t->rank));
+    h.addU32(static_cast<uint32_t>(t->health));
+    h.addU32(static_cast<uint32_t>(t->command));
+    h.addFloat(t->position.x);
+    h.addFloat(t->position.y);
+    h.addFloat(t->position.z);
+  }
+  hashPersisted(h);
+  res.hash = eng::hashText(h.value());
+  out << res.resultLine << '\n' << "state hash: " << res.hash << '\n';
+  out.flush();
+  return finish(ended ? kBattleDecided : kBattleUndecided);
+}
+
+}  // namespace game

@@ -1,0 +1,104 @@
+#pragma once
+// A battle script: one campaign battle played headless from the build phase to its end, as a player would
+// through the menu and the battle's buttons. The script gives the persisted values the menu leaves (army,
+// slot lists, difficulty, the level to load), the build phase's slot-button selections and slot taps, the
+// start of the fight and the side orders of the player's side at given game times.
+//
+//   {
+//     "scene": "Scene_SampleBattle",
+//     "seed": 7,
+//     "time_limit": 600,
+//     "saved_values": {"_Faction": 0, "_Difficulty": 0, "_LevelToLoad": "Sample_1",
+//                      "_UkSlotUnits": [1, 2, 3, 4, 5, 0], "_IsTutorialEnded": 1},
+//     "army": "records/armies/allied.rec.json",
+//     "steps": [
+//       {"at": 0.5, "select": 0},                            // BuildingController.SpawnSlotSoldier(0)
+//       {"at": 0.6, "tap": "Infantry Flag Mass", "times": 8}, // BuildSlot.CreateSoldier on that slot
+//       {"at": 0.5, "select": "delete"},                      // BuildingController.DeleteSoldier
+//       {"at": 1.0, "start": true},                           // ModeManager.StartBattle
+//       {"at": 20, "order": "SetCommandTakeCover"}            // a BattleCommands_Ally order button
+//     ]
+//   }
+//
+// "at" is game seconds since the scene started; steps run in time order, equal times in script order.
+// "army" is optional (by default the army record of "_Faction"); "seed" and "time_limit" default to 0 and
+// 600 s. The saved values are written to the run's data folder with the game's own save, then read back
+// the way the lobby reads them; "_LevelToLoad" is handed over in memory, as the menu does.
+//
+// The run prints, in order: the scene, level and seed; each purchase with the money left, then the money
+// left at the start; every 10 s of game time the units alive and the kills of each side; the end (victory
+// or defeat, game time, own losses, stars, gold, difficulty multiplier, unlocked level, and what reached
+// the persisted store); and last two lines
+//   result: <Victory|Defeat> at <game seconds> s, own losses <n>, stars <s>, gold <g>
+//   state hash: <16 hex digits>
+// or "result: none" when the time limit passed first. Losses are counted by the run from the deaths it
+// sees; the game keeps no such count. Warnings and errors of the log are printed as they come.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/content/json.hpp"
+
+namespace game {
+
+struct BattleScript {
+  enum class Kind { Select, Delete, Tap, Start, Order };
+  struct Step {
+    double at = 0;
+    Kind kind = Kind::Start;
+    int button = 0;      // Select
+    std::string target;  // Tap: the slot's object name; Order: the order button's method
+    int times = 1;       // Tap
+  };
+
+  std::string scene = "Scene_SampleBattle";
+  int32_t seed = 0;
+  double timeLimit = 600;
+  std::string army;  // record path; empty: the army of "_Faction"
+  eng::Json savedValues = eng::Json::object();
+  std::vector<Step> steps;  // in time order
+};
+
+// The script from its JSON text; nothing, and the reason, when it is malformed (unknown keys, saved values
+// the store does not keep, bad steps).
+std::optional<BattleScript> parseBattleScript(std::string_view text, std::string* error);
+std::optional<BattleScript> loadBattleScript(const std::string& path, std::string* error);
+
+// The order buttons a script can press, by method name.
+const std::vector<std::string>& battleScriptOrders();
+
+struct BattleRunOptions {
+  std::optional<int32_t> seed;  // over the script's
+  std::string contentDir;
+  std::string dataDir;      // empty: a temporary folder, removed after the run
+  bool plainScans = false;  // neighbour searches walk their lists instead of the grid
+  float dt = 1.0f / 60.0f;
+  // Called after every frame with the game seconds since the scene started (tests look inside the run).
+  std::function<void(double seconds)> afterFrame;
+};
+
+struct BattleRunResult {
+  bool started = false;  // the scene loaded and the run went on
+  bool ended = false;
+  bool victory = false;
+  double gameTime = 0;
+  int ownLosses = 0;
+  int enemyLosses = 0;
+  int stars = 0;
+  int gold = 0;
+  std::string resultLine;
+  std::string hash;
+};
+
+// Exit codes of a script run.
+enum BattleRunExit : int { kBattleDecided = 0, kBattleCannotStart = 1, kBattleUndecided = 2 };
+
+// Plays the script; returns one of the exit codes above.
+int runBattleScript(const BattleScript& script, const BattleRunOptions& options, std::ostream& out,
+                    BattleRunResult* result = nullptr);
+
+}  // namespace game
