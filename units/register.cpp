@@ -16,6 +16,10 @@
 
 namespace game {
 
+// Infantry types register in their own files.
+void registerInfantryMovementTypes();
+void registerInfantryCombatTypes();
+
 void registerUnitsTypes() {
   // The unit class tree; abstract classes too, so that content can refer to units by their base.
   eng::registerType<SoldierWW1>("SoldierWW1");
@@ -31,6 +35,8 @@ void registerUnitsTypes() {
   eng::registerType<SoldierWW1_FPS>("SoldierWW1_FPS");
   eng::registerType<AutoShootTarget>("AutoShootTarget");
   eng::registerType<RealisticCarController>("RealisticCarController");
+  registerInfantryMovementTypes();
+  registerInfantryCombatTypes();
 }
 
 }  // namespace game

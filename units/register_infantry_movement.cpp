@@ -1,0 +1,8 @@
+// Registers the infantry's own helper types with the engine's type registry.
+#include "engine/content/binder.hpp"
+
+namespace game {
+
+void registerInfantryMovementTypes() {}
+
+}  // namespace game
