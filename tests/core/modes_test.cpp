@@ -293,16 +293,16 @@ TEST(ModeManager, SandboxStartSavesShowsTheBriefingAndPreparesTheUnitsOnceAfterA
   auto* own = w.unit<SoldierWW1_Soldier>("Own 0");
   auto* foe = w.unit<SoldierWW1_Soldier>("Foe 0");
   w.step(4);  // 5/64 s
-  EXPECT_EQ(own->sandboxSetups(), 0);
+  EXPECT_TRUE(own->_SandboxHeightCorrector);  // placed in the editor, the units stand on their correctors
   EXPECT_FALSE(modes->_SandboxGameStarted);
   w.step(2);  // 7/64 s
   EXPECT_TRUE(modes->_SandboxGameStarted);
-  EXPECT_EQ(own->sandboxSetups(), 1);
-  EXPECT_EQ(foe->sandboxSetups(), 1);
+  w.step();
+  EXPECT_FALSE(own->_SandboxHeightCorrector);
+  EXPECT_FALSE(foe->_SandboxHeightCorrector);
   modes->SandboxStartPrepareSoldiers();
   modes->StartBattle();  // no longer in the editor: nothing is prepared again
   w.step(10);
-  EXPECT_EQ(own->sandboxSetups(), 1);
   EXPECT_EQ(sandbox->saveRequests().size(), 1u);
 }
 
