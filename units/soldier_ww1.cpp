@@ -4,6 +4,9 @@
 #include "core/faction_controller.hpp"
 #include "core/game_controller.hpp"
 #include "core/ranks.hpp"
+#include "engine/audio/audio_source.hpp"
+#include "engine/render/particle_system.hpp"
+#include "engine/base/log.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "units/auto_shoot_target.hpp"
@@ -18,12 +21,21 @@ void SoldierWW1::LateStart() {
   } else if (_Faction == GlobalEnums::Faction::Ally) {
     _FactionController = hub ? hub->_Ally : eng::Ref<FactionController>();
     if (AutoShootTarget* target = _MyAutoShootTarget.get()) target->object().setActive(false);
+  } else {
+    eng::log::warn("Unit " + name() + " belongs to neither side and joins no side list");
+    return;
   }
-  FactionController* side = _FactionController.get();
-  if (!side) return;
-  side->RegisterSoldier(this);
-  _Registered = true;
+  RegisterSoldier();
 }
+
+FactionController* SoldierWW1::ownSide() const {
+  if (_Faction != GlobalEnums::Faction::Ally && _Faction != GlobalEnums::Faction::Enemy) return nullptr;
+  return _FactionController.get();
+}
+
+void SoldierWW1::AlertOtherAboutDead() {}
+
+void SoldierWW1::BombBlastArea(int) {}
 
 void SoldierWW1::RegisterSoldier() {
   if (_Registered) return;
@@ -74,15 +86,24 @@ void SoldierWW1::describe(eng::Binder<SoldierWW1>& b) {
       .field("_Damage", &S::_Damage)
       .field("_Rank", &S::_Rank)
       .field("_MaxSpeed", &S::_MaxSpeed)
+      .field("_BuildSlot", &S::_BuildSlot)
       .field("_Faction", &S::_Faction)
       .field("_FactionController", &S::_FactionController)
       .field("_Registered", &S::_Registered)
+      .field("_ShotParticle", &S::_ShotParticle)
+      .field("_ShotSoundAudioSource1", &S::_ShotSoundAudioSource1)
+      .field("_ShotSoundAudioSource2", &S::_ShotSoundAudioSource2)
+      .field("_Range", &S::_Range)
+      .field("_MaxRange", &S::_MaxRange)
+      .field("_MagazineCapacity", &S::_MagazineCapacity)
+      .field("_MaxMagazineCapacity", &S::_MaxMagazineCapacity)
       .field("_MyAutoShootTarget", &S::_MyAutoShootTarget)
-      .field("_BuildSlot", &S::_BuildSlot)
+      .field("_Id", &S::_Id)
       .method("LateStart", &S::LateStart)
       .method("FindNearestEnemy", &S::FindNearestEnemy)
       .method("RegisterSoldier", &S::RegisterSoldier)
-      .method("UnregisterSoldier", &S::UnregisterSoldier);
+      .method("UnregisterSoldier", &S::UnregisterSoldier)
+      .method("AlertOtherAboutDead", &S::AlertOtherAboutDead);
 }
 
 }  // namespace game
