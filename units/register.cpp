@@ -3,6 +3,8 @@
 #include "units/artillery_unit.hpp"
 #include "units/soldier_ww1_artillery_crew.hpp"
 #include "units/auto_shoot_target.hpp"
+#include "units/bone.hpp"
+#include "units/face_changer.hpp"
 #include "units/realistic_car_controller.hpp"
 #include "units/soldier_ww1.hpp"
 #include "units/soldier_ww1_ai.hpp"
@@ -34,6 +36,8 @@ void registerUnitsTypes() {
   eng::registerType<ArtilleryUnit>("ArtilleryUnit");
   eng::registerType<SoldierWW1_FPS>("SoldierWW1_FPS");
   eng::registerType<AutoShootTarget>("AutoShootTarget");
+  eng::registerType<Bone>("Bone");
+  eng::registerType<FaceChanger>("FaceChanger");
   eng::registerType<RealisticCarController>("RealisticCarController");
   registerInfantryMovementTypes();
   registerInfantryCombatTypes();

@@ -1,16 +1,21 @@
 #include "units/soldier_ww1.hpp"
 
+#include <vector>
+
 #include "core/build_slot.hpp"
 #include "core/faction_controller.hpp"
 #include "core/game_controller.hpp"
 #include "core/ranks.hpp"
+#include "core/voiceover_manager.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/base/log.hpp"
+#include "engine/base/random.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "units/auto_shoot_target.hpp"
 #include "units/soldier_ww1_fps.hpp"
+#include "units/soldier_ww1_soldier.hpp"
 
 namespace game {
 
@@ -33,9 +38,54 @@ FactionController* SoldierWW1::ownSide() const {
   return _FactionController.get();
 }
 
-void SoldierWW1::AlertOtherAboutDead() {}
+namespace {
+constexpr float kFallenAllyRadius = 35;
+constexpr float kBombBlastRadius = 10;
 
-void SoldierWW1::BombBlastArea(int) {}
+// Own infantry that can react to something happening to a comrade: alive, not the player's body, not
+// leaving the field.
+SoldierWW1_Soldier* reactingInfantry(const eng::Ref<SoldierWW1>& ref, const SoldierWW1* self) {
+  SoldierWW1* unit = ref.get();
+  if (!unit || unit == self || unit->_IsFPS || unit->_IsMilitaryEquipment || !unit->_IsAlive) return nullptr;
+  if (unit->isDestroying() || unit->object().isDestroying()) return nullptr;
+  return dynamic_cast<SoldierWW1_Soldier*>(unit);
+}
+}  // namespace
+
+void SoldierWW1::AlertOtherAboutDead() {
+  FactionController* side = ownSide();
+  if (!side) return;
+  const int draw = eng::Random::shared().rangeIncl(0, 9);
+  bool calledOut = draw > 1;  // about one death in five is called out
+  GameController* hub = GameController::_I.get();
+  VoiceoverManager* voice = hub ? hub->_VoiceoverManager.get() : nullptr;
+  const eng::Vec3 here = transform().position();
+  // A comrade's reaction may send it elsewhere, but never off the list; a copy keeps the walk safe anyway.
+  const std::vector<eng::Ref<SoldierWW1>> comrades = side->_FactionSoldiersWW1;
+  for (const eng::Ref<SoldierWW1>& ref : comrades) {
+    SoldierWW1_Soldier* comrade = reactingInfantry(ref, this);
+    if (!comrade || eng::math::distance(comrade->transform().position(), here) >= kFallenAllyRadius) continue;
+    comrade->FallenAlly();
+    if (!calledOut && !comrade->_TalkingReplica) {
+      calledOut = true;
+      if (voice) voice->RequestManDownVoiceover(comrade->_Head.get(), comrade);
+    }
+  }
+}
+
+void SoldierWW1::BombBlastArea(int pDamage) {
+  FactionController* side = ownSide();
+  if (!side) return;
+  const eng::Vec3 here = transform().position();
+  // Damage can kill, and a death takes the unit off this very list: walk a copy.
+  const std::vector<eng::Ref<SoldierWW1>> comrades = side->_FactionSoldiersWW1;
+  for (const eng::Ref<SoldierWW1>& ref : comrades) {
+    SoldierWW1_Soldier* comrade = reactingInfantry(ref, this);
+    if (!comrade || eng::math::distance(comrade->transform().position(), here) >= kBombBlastRadius) continue;
+    comrade->_PlaceOfExplosion = &object();
+    comrade->TakeDamage(pDamage, GlobalEnums::TypeOfDamage::FromBomb);
+  }
+}
 
 void SoldierWW1::RegisterSoldier() {
   if (_Registered) return;

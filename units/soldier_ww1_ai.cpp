@@ -50,7 +50,8 @@ void SoldierWW1_AI::EnemyDistance() {
 }
 
 void SoldierWW1_AI::OnDown() {
-  if (!_UnitIsClickable) return;
+  // A unit already sold this frame stays on the field until the frame ends; it is not sold twice.
+  if (!_UnitIsClickable || object().isDestroying()) return;
   GameController* hub = GameController::_I.get();
   ModeManager* modes = hub ? hub->ModeManager() : nullptr;
   BuildingController* builder = hub ? hub->BuildingController() : nullptr;
