@@ -67,24 +67,20 @@ class VoiceoverManager : public eng::Component {
 
   void onFrame() override;
 
-  // Shell observers, kept until the callers' tests look at the real effects.
-  struct VoiceoverRequest {
-    eng::Ref<eng::Object> us, soviet, ger;
-    eng::Ref<eng::Object> attachTo;
-    const SoldierWW1_Soldier* soldier = nullptr;
-  };
-  const std::vector<VoiceoverRequest>& requestedVoiceovers() const { return requestedVoiceovers_; }
+  // How often the battle start asked for the order language (until its tests look at the language).
   int languageChecks() const { return languageChecks_; }
-  const std::vector<CommandType>& requestedOrderLines() const { return requestedOrderLines_; }
 
-  // Gives content the names of CommandType.
+  // Gives content the names of CommandType and the class of the voice objects.
   static void registerNames();
   static void describe(eng::Binder<VoiceoverManager>& b);
 
  private:
-  std::vector<VoiceoverRequest> requestedVoiceovers_;
+  enum class Language { Us, Soviet, German };
+  const Clips* orderLines(Language language, CommandType type) const;
+  // The voice object made from pTemplate at pTransform's pose, under it, kept as the soldier's line.
+  static void Speak(eng::Object* pTemplate, eng::Object* pTransform, SoldierWW1_Soldier* pSoldier);
+
   int languageChecks_ = 0;
-  std::vector<CommandType> requestedOrderLines_;
 };
 
 }  // namespace game
