@@ -154,7 +154,6 @@ void VoiceoverManager::RequestDeathSoundVoiceover(eng::Object* pTransform, Soldi
 }
 
 void VoiceoverManager::OnStartBattleCheckAllyArmyLanguage() {
-  ++languageChecks_;
   _IsSovietUnit = !PlayerArmyIsGerman() && IsMoreSovietUnitsInArmy();
 }
 

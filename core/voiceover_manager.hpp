@@ -67,9 +67,6 @@ class VoiceoverManager : public eng::Component {
 
   void onFrame() override;
 
-  // How often the battle start asked for the order language (until its tests look at the language).
-  int languageChecks() const { return languageChecks_; }
-
   // Gives content the names of CommandType and the class of the voice objects.
   static void registerNames();
   static void describe(eng::Binder<VoiceoverManager>& b);
@@ -79,8 +76,6 @@ class VoiceoverManager : public eng::Component {
   const Clips* orderLines(Language language, CommandType type) const;
   // The voice object made from pTemplate at pTransform's pose, under it, kept as the soldier's line.
   static void Speak(eng::Object* pTemplate, eng::Object* pTransform, SoldierWW1_Soldier* pSoldier);
-
-  int languageChecks_ = 0;
 };
 
 }  // namespace game
