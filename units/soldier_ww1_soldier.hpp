@@ -6,6 +6,7 @@
 // scan ("FindNearestCoverPosition"). Fighting, damage and death live in soldier_ww1_soldier_combat.cpp.
 #include <vector>
 
+#include "battlefield/cover_position.hpp"
 #include "engine/math/math.hpp"
 #include "engine/runtime/layers.hpp"
 #include "engine/runtime/ref.hpp"
@@ -20,7 +21,6 @@ class NavAgent;
 namespace game {
 
 class Bone;
-class CoverPosition;
 class FlyingRocket;
 
 class SoldierWW1_Soldier : public SoldierWW1_AI {
@@ -123,6 +123,9 @@ class SoldierWW1_Soldier : public SoldierWW1_AI {
   bool IsCoverTowardsEnemy(CoverPosition* pCoverPosition) const;
   void FindRandomEnemyCover();
 
+  // Writes this unit into every bone of its skeleton.
+  void SetBonesParent();
+
   // --- Sandbox set-up -----------------------------------------------------------------------------------------
   void SandboxAddHeightCorrector();
   void SandboxBattleStartedUnitSetup();
@@ -147,9 +150,15 @@ class SoldierWW1_Soldier : public SoldierWW1_AI {
   // --- combat ---
   GlobalEnums::TypeOfDamage deathDamage() const { return deathDamage_; }
   GlobalEnums::TypeOfDamage deathDamage_{};
+  // Where a unit's line-of-fire check aims at a target: the player's view, an infantry head, else 1 m up.
+  static eng::Vec3 aimPointOf(const SoldierWW1& target);
+  // The unit a ray's hit belongs to: on the hit object itself or a parent.
+  static SoldierWW1* unitOf(const eng::Object* hitObject);
+  // An anti-tank soldier's rocket; false when the target lies too far off the muzzle's line to fire.
+  bool launchRocket();
   // --- end combat ---
 
-  // The latest commands SetCommand was given, oldest first (refused ones too); kept short.
+  // The latest commands others gave the unit through SetCommand, oldest first (refused ones too); kept short.
   const std::vector<GlobalEnums::Command>& receivedCommands() const { return receivedCommands_; }
   void clearReceivedCommands() { receivedCommands_.clear(); }
 
@@ -159,14 +168,40 @@ class SoldierWW1_Soldier : public SoldierWW1_AI {
   static void describe(eng::Binder<SoldierWW1_Soldier>& b);
 
  private:
+  static constexpr size_t kReceivedCommandsKept = 64;
+
+  FactionController* enemySide() const;
+  bool sideShortCommandActive() const;
+  GlobalEnums::Command sideBattleCommand() const;  // None without a side or its battle commands
+  // One level of danger traded for one morale point, when the unit has both.
+  void dangerMoraleStep();
+  void startShooting();
+  // The ray toward the player's body meets a unit.
+  bool playerBodyInLineOfFire() const;
+  float agentSqrSpeed() const;
+  bool agentEnabled() const;
+  void setDestination(const eng::Vec3& p);
   // Gives up the cover the unit occupies.
   void leaveActualCover();
   // Sends the unit home: BackToStartPosition and, with a live agent, the start position as destination.
   void walkHome();
-  bool agentEnabled() const;
-  void setDestination(const eng::Vec3& p);
+  // Arrival at a cover: the unit takes it, the pose sets the danger level, and it fights from there.
+  void occupy(CoverPosition& cover);
+  void moveRifleToPose(float dt);
+  // The prone body follows the slope; at other levels it stands upright.
+  void followSlope(float dt);
+  void turn(float dt);
+  // The living bones serve as hit zones: kinematic bodies with trigger colliders.
+  void makeBonesHitZones();
+  // Plain scans over the enemy side's list.
+  SoldierWW1* nearestEnemyInRange(float& bestDistance) const;
+  bool anyEnemyWithin(float distance) const;
+
+  // The unit's own command changes (its start, its searches, its timers), kept out of receivedCommands.
+  void gets(GlobalEnums::Command command);
 
   std::vector<GlobalEnums::Command> receivedCommands_;
+  bool selfIssued_ = false;
 };
 
 }  // namespace game

@@ -372,7 +372,8 @@ TEST(ModeManager, ATakeOverAndEscapeHandBackCarryTheUnitsValuesBothWays) {
   const SoldierWW1_Private* back = riflemen.front();
   EXPECT_EQ(back->_Health, 77);
   EXPECT_EQ(back->_MaxHealth, 100);
-  EXPECT_EQ(back->_Damage, 33);
+  // Only the health is handed back: the unit's start takes its type's damage with the upgrade bonus.
+  EXPECT_EQ(back->_Damage, w.riflemanType()._Damage + ModeManager::DamageBonusOfUnitLevel(w.riflemanType()));
   EXPECT_EQ(back->_NumberOfGranades, 1);
   EXPECT_TRUE(back->_GasMaskEquipped);
   EXPECT_EQ(back->_Faction, Faction::Ally);
