@@ -154,8 +154,7 @@ void SoldierWW1_FPS::describe(eng::Binder<SoldierWW1_FPS>& b) {
       .field("_DeathOverrideTransform", &S::_DeathOverrideTransform)
       .field("_AutoDestroyActualFpsInstanceOnDeath", &S::_AutoDestroyActualFpsInstanceOnDeath)
       .field("_CameraTransform", &S::_CameraTransform)
-      .field("_AiTargetingTransform", &S::_AiTargetingTransform)
-      .method("FindNearestEnemy", &S::FindNearestEnemy);
+      .field("_AiTargetingTransform", &S::_AiTargetingTransform);
 }
 
 }  // namespace game

@@ -11,6 +11,7 @@
 #include "core/money_manager.hpp"
 #include "core/ranks.hpp"
 #include "tests/core/sides_fixture.hpp"
+#include "units/soldier_ww1_fps.hpp"
 #include "units/soldier_ww1_plane.hpp"
 #include "units/soldier_ww1_soldier.hpp"
 #include "units/soldier_ww1_tank.hpp"
@@ -103,6 +104,52 @@ TEST(SoldierWW1_AI, TheBaseEnemyDistanceStartsFiringAfterItsPeriodAndNeverStops)
     target->transform().setPosition({0, 0, 500});
     w.step(20);
     EXPECT_EQ(u->_IsShooting, c.fires);
+  }
+}
+
+TEST(SoldierWW1_AI, TakingOverAnOwnUnitInTheStrategyModeMakesItsBodyAndRemovesIt) {
+  struct Case {
+    const char* name;
+    GameMode mode;
+    Faction side;
+    bool takenOver;
+  };
+  const Case cases[] = {{"own, strategy", GameMode::Strategy, Faction::Ally, true},
+                        {"own, build phase", GameMode::Building, Faction::Ally, false},
+                        {"theirs, strategy", GameMode::Strategy, Faction::Enemy, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ranks type;
+    SidesOptions o;
+    o.units = {unit<RecordingUnit>("Unit", c.side)};
+    o.extra = [&type](eng::CreationBatch& batch, std::map<std::string, eng::Ref<eng::Object>>& objects) {
+      eng::Object* body = batch.createObject("Body");
+      body->setActive(false);
+      objects["Body"] = body;
+      type._TemplateForFPS = body->addComponent<SoldierWW1_FPS>();
+      SoldierWW1* u = objects["Unit"]->getComponent<SoldierWW1>();
+      u->_Rank = eng::Asset<Ranks>(&type);
+      u->transform().setPosition({4, 0, 6});
+    };
+    SidesWorld w(o);
+    w.begin();
+    w.modes()->_GameMode = c.mode;
+    auto* u = w.unit<RecordingUnit>("Unit");
+    u->_Health = 44;
+    u->_Damage = 17;
+    u->SetMyWay(nullptr);
+    u->ChangeIntoSoldier();
+    SoldierWW1_FPS* body = w.modes()->PlayingFpsCharacter();
+    ASSERT_EQ(body != nullptr, c.takenOver);
+    w.step();
+    EXPECT_EQ(w.object("Unit") == nullptr, c.takenOver);
+    if (!c.takenOver) continue;
+    EXPECT_EQ(w.modes()->_GameMode, GameMode::Fps);
+    EXPECT_EQ(body->_Health, 44);
+    EXPECT_EQ(body->_Damage, 17);
+    EXPECT_EQ(body->_MyWay, nullptr);
+    EXPECT_FLOAT_EQ(body->transform().position().x, 4);
+    EXPECT_FLOAT_EQ(body->transform().position().z, 6);
   }
 }
 
