@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/log.hpp"
@@ -100,14 +101,27 @@ TEST(SoldierWW1, ADeathIsCalledOutAtMostOnceOnlyOnADrawOfZeroOrOneByTheFirstSile
   EXPECT_LT(calledOut, 40);
 }
 
+// Infantry whose wounds are noted; one that drops to 0 leaves its side's list at once, as a death does.
+class WoundedSoldier : public SoldierWW1_Soldier {
+ public:
+  std::vector<std::pair<int, GlobalEnums::TypeOfDamage>> wounds;
+  void TakeDamage(int pDamage, GlobalEnums::TypeOfDamage typeOfDamage) override {
+    wounds.emplace_back(pDamage, typeOfDamage);
+    _Health -= pDamage;
+    if (_Health > 0) return;
+    _IsAlive = false;
+    UnregisterSoldier();
+  }
+};
+
 TEST(SoldierWW1, ACannonHitOnTheBodyHurtsOwnInfantryStrictlyWithin10MetresAlsoWhenSomeDie) {
   SidesOptions o = placed({{"Body", unit<SoldierWW1_FPS>("Body"), 0},
-                           {"Near", unit<SoldierWW1_Soldier>("Near"), 3},
-                           {"Weak", unit<SoldierWW1_Soldier>("Weak"), 4},
-                           {"Weaker", unit<SoldierWW1_Soldier>("Weaker"), 5},
-                           {"Edge", unit<SoldierWW1_Soldier>("Edge"), 9.99f},
-                           {"AtTen", unit<SoldierWW1_Soldier>("AtTen"), 10},
-                           {"Theirs", unit<SoldierWW1_Soldier>("Theirs", Faction::Enemy), 2},
+                           {"Near", unit<WoundedSoldier>("Near"), 3},
+                           {"Weak", unit<WoundedSoldier>("Weak"), 4},
+                           {"Weaker", unit<WoundedSoldier>("Weaker"), 5},
+                           {"Edge", unit<WoundedSoldier>("Edge"), 9.99f},
+                           {"AtTen", unit<WoundedSoldier>("AtTen"), 10},
+                           {"Theirs", unit<WoundedSoldier>("Theirs", Faction::Enemy), 2},
                            {"Tank", unit<SoldierWW1_Tank>("Tank"), 2}});
   auto inner = o.extra;
   o.extra = [inner](eng::CreationBatch& batch, std::map<std::string, eng::Ref<eng::Object>>& objects) {
@@ -126,16 +140,21 @@ TEST(SoldierWW1, ACannonHitOnTheBodyHurtsOwnInfantryStrictlyWithin10MetresAlsoWh
   w.unit("Body")->TakeDamage(20, GlobalEnums::TypeOfDamage::FromCannon);
 
   EXPECT_EQ(w.unit("Body")->_Health, 80);
-  EXPECT_EQ(w.unit("Near")->_Health, 30);
-  EXPECT_EQ(w.unit("Edge")->_Health, 30);
-  EXPECT_FALSE(w.unit("Weak")->_IsAlive);
+  using Wounds = std::vector<std::pair<int, GlobalEnums::TypeOfDamage>>;
+  const Wounds hit = {{20, GlobalEnums::TypeOfDamage::FromBomb}};
+  // Weak leaves the list in the middle of the walk; Weaker, right behind it, is still reached.
+  for (const char* name : {"Near", "Weak", "Weaker", "Edge"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(w.unit<WoundedSoldier>(name)->wounds, hit);
+    EXPECT_EQ(w.unit<WoundedSoldier>(name)->_PlaceOfExplosion.get(), w.object("Body"));
+  }
   EXPECT_FALSE(w.unit("Weaker")->_IsAlive);
-  EXPECT_EQ(w.unit("AtTen")->_Health, 50);
-  EXPECT_EQ(w.unit("Theirs")->_Health, 50);
+  for (const char* name : {"AtTen", "Theirs"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(w.unit<WoundedSoldier>(name)->wounds.empty());
+    EXPECT_FALSE(w.unit<WoundedSoldier>(name)->_PlaceOfExplosion);
+  }
   EXPECT_EQ(w.unit("Tank")->_Health, 50);
-  for (const char* name : {"Near", "Weak", "Weaker", "Edge"})
-    EXPECT_EQ(w.unit<SoldierWW1_Soldier>(name)->_PlaceOfExplosion.get(), w.object("Body")) << name;
-  EXPECT_FALSE(w.unit<SoldierWW1_Soldier>("AtTen")->_PlaceOfExplosion);
 
   int effects = 0;
   for (const eng::Object* obj : w.runtime().objects())
