@@ -2,15 +2,19 @@
 // strategy view, and a plane body's crash.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
+#include "control/fps_controller_tank.hpp"
 #include "core/fps_controller.hpp"
 #include "core/ranks.hpp"
 #include "core/saved_values.hpp"
 #include "tests/core/sides_fixture.hpp"
 #include "units/soldier_ww1_fps.hpp"
 #include "units/soldier_ww1_plane.hpp"
+#include "units/soldier_ww1_tank.hpp"
 
 namespace game {
 namespace {
@@ -25,11 +29,13 @@ struct BodyWorld {
   std::unique_ptr<Ranks> type = std::make_unique<Ranks>();
   std::unique_ptr<SidesWorld> w;
 
-  explicit BodyWorld(bool plane = false) {
+  using Objects = std::map<std::string, eng::Ref<eng::Object>>;
+  using Setup = std::function<void(eng::CreationBatch&, Objects&, Ranks&, SoldierWW1_FPS&)>;
+
+  explicit BodyWorld(bool plane = false, Setup setup = {}) {
     SidesOptions o;
     o.units = {unit<SoldierWW1_FPS>("Body")};
-    o.extra = [t = type.get(), plane](eng::CreationBatch& batch,
-                                      std::map<std::string, eng::Ref<eng::Object>>& objects) {
+    o.extra = [t = type.get(), plane, setup](eng::CreationBatch& batch, Objects& objects) {
       auto make = [&](const std::string& name, bool active = true) {
         eng::Object* obj = batch.createObject(name);
         obj->setActive(active);
@@ -45,6 +51,7 @@ struct BodyWorld {
       body->_PlaneWreck = make("Wreck", false);
       body->_FpsController = make("Controller")->addComponent<FpsController>();
       objects["GameController"]->getComponent<GameController>()->_InteractingMg42 = make("Mg42", false);
+      if (setup) setup(batch, objects, *t, *body);
     };
     w = std::make_unique<SidesWorld>(o);
     w->begin();
@@ -118,6 +125,62 @@ TEST(SoldierWW1_FPS, TheBodyDiesOnceBackToTheStrategyViewLeavingItsDeadUnit3Metr
   EXPECT_EQ(b.w->object("Body"), nullptr);
   EXPECT_TRUE(b.w->ally()->_FactionSoldiersWW1.empty());
   EXPECT_NE(b.w->object("Controller"), nullptr);  // only kept when the body is not told to take it along
+}
+
+TEST(SoldierWW1_FPS, ADeathOverrideTakesTheBodysPlaceAndTheActiveControllerCanGoWithTheBody) {
+  for (bool takeController : {false, true}) {
+    SCOPED_TRACE(takeController);
+    BodyWorld b(false, [takeController](eng::CreationBatch& batch, BodyWorld::Objects& objects, Ranks&,
+                                        SoldierWW1_FPS& body) {
+      eng::Object* spot = batch.createObject("Death Spot");
+      spot->transform().setPosition({7, 1, 0});
+      body._DeathOverrideTransform = spot;
+      body._AutoDestroyActualFpsInstanceOnDeath = takeController;
+      objects["GameController"]->getComponent<GameController>()->_ActualFpsInstance = body._FpsController;
+    });
+    b.body()->Die(TypeOfDamage::Normal);
+    ASSERT_EQ(b.copiesOf("Dead"), 1);
+    for (const eng::Object* o : b.w->runtime().objects())
+      if (o && o->name() == "Dead" && o != b.w->object("Dead")) {
+        EXPECT_FLOAT_EQ(o->transform().position().x, 7);
+        EXPECT_FLOAT_EQ(o->transform().position().y, -1);
+      }
+    EXPECT_EQ(static_cast<bool>(b.w->hub()->_ActualFpsInstance), !takeController);
+    b.w->step();
+    EXPECT_EQ(b.w->object("Controller") != nullptr, !takeController);
+  }
+}
+
+TEST(SoldierWW1_FPS, ATankBodyTakesItsCameraAlongAndLeavesADeadTankWithTheTurretsAngles) {
+  BodyWorld b(false, [](eng::CreationBatch& batch, BodyWorld::Objects& objects, Ranks& type, SoldierWW1_FPS& body) {
+    eng::Object* deadTank = batch.createObject("Dead Tank");
+    deadTank->setActive(false);
+    objects["Dead Tank"] = deadTank;
+    auto* tank = deadTank->addComponent<SoldierWW1_Tank>();
+    tank->_TankTurret = batch.createObject("Dead Turret", deadTank);
+    type._TemplateSoldiersRank = tank;
+    eng::Object* controllerObject = batch.createObject("Tank Controller");
+    auto* controller = controllerObject->addComponent<FpsController_Tank>();
+    eng::Object* turret = batch.createObject("Turret", controllerObject);
+    turret->transform().setLocalEulerAngles({0, 30, 0});
+    controller->_TankTurret = turret;
+    eng::Object* camera = batch.createObject("Tank Camera", controllerObject);
+    objects["Tank Camera"] = camera;
+    controller->_CameraTransform = camera;
+    body._FpsController = controller;
+    body._IsFpsTank = true;
+  });
+  b.body()->Die(TypeOfDamage::Normal);
+  b.w->step();
+  EXPECT_EQ(b.w->object("Tank Camera"), nullptr);
+  int deadTanks = 0;
+  for (const eng::Object* o : b.w->runtime().objects())
+    if (const auto* tank = o ? o->getComponent<SoldierWW1_Tank>() : nullptr; tank && o != b.w->object("Dead Tank")) {
+      ++deadTanks;
+      ASSERT_TRUE(tank->_TankTurret);
+      EXPECT_NEAR(tank->_TankTurret->transform().localEulerAngles().y, 30, 1e-3f);
+    }
+  EXPECT_EQ(deadTanks, 1);
 }
 
 TEST(SoldierWW1_FPS, APlaneBodyCrashesOnAnythingButItsOwnLayerWithoutADeadUnit) {
