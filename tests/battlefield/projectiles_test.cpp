@@ -302,6 +302,8 @@ TEST(ThrowedGrenade, TheCallOutReachesTheFirstInfantryOfEachSideWithin17mInListO
   unitAt<SoldierWW1_Soldier>(w, *s.ally, "Second", {0, 0, 2});
   auto* foe = unitAt<SoldierWW1_Soldier>(w, *s.enemy, "Foe", {-3, 0, 0});
   foe->_Head = w.object("Foe head", {-3, 1.7f, 0}, &foe->object());
+  foe->_Faction = GlobalEnums::Faction::Enemy;  // the language follows the soldier's side
+  foe->_Registered = true;                      // already listed above
   Grenade g = grenadeAt(w, *w.blastTemplate(1), {0, 0, 0});
   w.step();
   g.grenade->FindNearestSoldierToCallOutGrenadeVoiceover();
