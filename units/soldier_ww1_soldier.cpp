@@ -22,6 +22,7 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/runtime/time.hpp"
+#include "units/bone.hpp"
 
 namespace game {
 
@@ -96,6 +97,7 @@ void SoldierWW1_Soldier::onCreate() {
 }
 
 void SoldierWW1_Soldier::onStart() {
+  SetBonesParent();  // again for a unit put together in code, whose bones came after its creation
   if (!_IsDeadFromBeginning) makeBonesHitZones();
   if (_GasMaskEquipped) EquipGasMask();
   _TerrainLayer = eng::layerMask({"Terrain"});
@@ -843,6 +845,7 @@ void SoldierWW1_Soldier::describe(eng::Binder<SoldierWW1_Soldier>& b) {
       .field("_Animator", &S::_Animator)
       .field("_Visual", &S::_Visual)
       .field("_OccupancyIndex", &S::_OccupancyIndex)
+      .field("_Bones", &S::_Bones)
       .field("_LevelOfDanger", &S::_LevelOfDanger)
       .field("_MoraleBoost", &S::_MoraleBoost)
       .field("_TimeToRestoration", &S::_TimeToRestoration)
