@@ -156,6 +156,11 @@ bool SoldierWW1_Soldier::sideShortCommandActive() const {
   return commands && commands->_IsShortCommandActive;
 }
 
+bool SoldierWW1_Soldier::sideHasBattleCommands() const {
+  FactionController* side = _FactionController.get();
+  return side && side->_BattleCommands;
+}
+
 Command SoldierWW1_Soldier::sideBattleCommand() const {
   FactionController* side = _FactionController.get();
   BattleCommands* commands = side ? side->_BattleCommands.get() : nullptr;
@@ -479,7 +484,7 @@ void SoldierWW1_Soldier::UpdateBehavior() {
       _TargetTimer += dt;
       if (_TargetTimer >= kLostTargetPeriod) {
         _TargetTimer = 0;
-        if (!_TargetEnemy) gets(sideBattleCommand());
+        if (!_TargetEnemy && sideHasBattleCommands()) gets(sideBattleCommand());
       }
       MoonWalkinkEliminate(Command::Offense);
       if (following) EnemyDistance();

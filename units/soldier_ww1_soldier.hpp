@@ -95,8 +95,8 @@ class SoldierWW1_Soldier : public SoldierWW1_AI {
   void UpdateBehavior() override;
   void UpdateShooting() override;
   void Shoot() override;
-  virtual void ChangeIntoSoldier();
-  virtual void EnemyDistance() {}  // privates and officers decide when to fire
+  void ChangeIntoSoldier() override;
+  void EnemyDistance() override {}  // privates and officers decide when to fire
   virtual void SetCommand(GlobalEnums::Command command);
 
   // --- Movement ---------------------------------------------------------------------------------------------
@@ -172,6 +172,7 @@ class SoldierWW1_Soldier : public SoldierWW1_AI {
 
   FactionController* enemySide() const;
   bool sideShortCommandActive() const;
+  bool sideHasBattleCommands() const;
   GlobalEnums::Command sideBattleCommand() const;  // None without a side or its battle commands
   // One level of danger traded for one morale point, when the unit has both.
   void dangerMoraleStep();

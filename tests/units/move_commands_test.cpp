@@ -67,6 +67,8 @@ TEST(InfantryCommands, EveryCommandStartsItsOwnStateAndResetsTheRest) {
     s->_MagazineCapacity = 1;
     s->_IsShooting = true;
     s->StartFindNearestcoverPosition();
+    s->_Gun->setActive(false);
+    s->_GrenadeInRightHand->setActive(true);
     eng::LogCapture log;
     s->SetCommand(r.command);
 
@@ -76,6 +78,8 @@ TEST(InfantryCommands, EveryCommandStartsItsOwnStateAndResetsTheRest) {
     EXPECT_EQ(trueBools(*s), expected);
     EXPECT_EQ(animator.getInt("LevelOfDanger"), 2);
     EXPECT_EQ(s->_IsShooting, r.command == Command::Shoot);
+    EXPECT_TRUE(s->_Gun->activeSelf());
+    EXPECT_FALSE(s->_GrenadeInRightHand->activeSelf());
     const eng::NavAgent& agent = MoveWorld::agent(*s);
     if (r.walks) {
       EXPECT_FLOAT_EQ(agent.speed, 3.5f);  // danger level 2

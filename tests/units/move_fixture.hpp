@@ -147,6 +147,10 @@ class MoveWorld : public SidesWorld {
         eng::Object* rifle = batch.createObject(spec.name + " Rifle", root);
         objects[rifle->name()] = rifle;
         s->_Gun = rifle;
+        eng::Object* grenade = batch.createObject(spec.name + " Grenade", root);
+        objects[grenade->name()] = grenade;
+        grenade->setActive(false);
+        s->_GrenadeInRightHand = grenade;
         for (int i = 0; i < 2; ++i) {
           eng::Object* pose = batch.createObject(spec.name + " Pose " + std::to_string(i), root);
           pose->transform().setLocalPosition(eng::Vec3{0.2f * static_cast<float>(i), 1.2f, 0.3f});

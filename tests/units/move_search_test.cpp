@@ -71,6 +71,35 @@ TEST(InfantryLateStart, AUnitOfNeitherSideRegistersNowhere) {
   EXPECT_TRUE(SidesWorld::listed(*w.enemy()).empty());
 }
 
+TEST(InfantryLateStart, EnemiesOfAGassedCampaignLevelPutTheirMasksOn) {
+  const struct {
+    bool sandbox;
+    bool gassed;
+    bool masked;
+  } cases[] = {{false, true, true}, {false, false, false}, {true, true, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "sandbox " << c.sandbox << ", gassed " << c.gassed);
+    MoveOptions o{.soldiers = {{"Foe", Faction::Enemy}, {"Own"}}, .sandboxScene = c.sandbox};
+    o.extra = [&c](eng::CreationBatch& batch, std::map<std::string, eng::Ref<eng::Object>>& objects) {
+      objects["GameController"]->getComponent<GameController>()->_YperitIsInLevel = c.gassed;
+      SoldierWW1_Soldier* foe = objects["Foe"]->getComponent<SoldierWW1_Soldier>();
+      eng::Object* mask = batch.createObject("Mask", objects["Foe"].get());
+      mask->setActive(false);
+      objects["Mask"] = mask;
+      eng::Object* cap = batch.createObject("Cap", objects["Foe"].get());
+      objects["Cap"] = cap;
+      foe->_ObjectsToActivateOnGasMaskEquip = {mask};
+      foe->_ObjectsToDestroyOnGasMaskEquip = {cap};
+    };
+    MoveWorld w(o);
+    w.begin();
+    EXPECT_EQ(w.soldier("Foe")->_GasMaskEquipped, c.masked);
+    EXPECT_EQ(w.shown("Mask"), c.masked);
+    EXPECT_EQ(w.object("Cap") == nullptr, c.masked);
+    EXPECT_FALSE(w.soldier("Own")->_GasMaskEquipped);
+  }
+}
+
 // --- Target search -------------------------------------------------------------------------------------------
 
 TEST(InfantryTargetSearch, TheNearestStrictlyInsideRangeWinsAndALostTargetIsKept) {
