@@ -173,6 +173,10 @@ struct SaleWorld {
       objects["Pad"] = pad;
       pad->addComponent<BuildSlot>();
       pad->setActive(false);
+      eng::Object* sound = batch.createObject("Delete");
+      sound->setActive(false);
+      objects["Delete"] = sound;
+      hub->_AudioManager->_DeleteSoldier = sound;
       for (const char* name : {"Rifleman", "Tank", "Plane", "Theirs"}) {
         if (!objects.count(name)) continue;
         SoldierWW1* unit = objects[name]->getComponent<SoldierWW1>();
@@ -188,6 +192,12 @@ struct SaleWorld {
   }
   MoneyManager* money() const { return w->component<MoneyManager>("MoneyManager"); }
   BuildingController* builder() const { return w->component<BuildingController>("BuildingController"); }
+  int deleteSounds() const {
+    int n = 0;
+    for (const eng::Object* o : w->runtime().objects())
+      if (o && o->name() == "Delete" && o != w->object("Delete")) ++n;
+    return n;
+  }
   SoldierWW1_AI* ai(const std::string& name) const { return w->unit<SoldierWW1_AI>(name); }
 };
 
@@ -209,6 +219,7 @@ TEST(SoldierWW1_AI, PressingAnOwnUnitWithTheDeleteToolSellsItBackOnce) {
   // The other side's units are not for sale.
   s.ai("Theirs")->OnDown();
   EXPECT_EQ(s.money()->GetMoney(), 170);
+  EXPECT_EQ(s.deleteSounds(), 2);
 
   s.w->step();
   EXPECT_EQ(s.w->object("Rifleman"), nullptr);
@@ -245,6 +256,7 @@ TEST(SoldierWW1_AI, APressSellsNothingWithAUnitButtonSelectedOrAnUnclickableUnit
     EXPECT_NE(s.w->object("Plane"), nullptr);
     EXPECT_FALSE(s.w->shown("Pad"));
     EXPECT_TRUE(s.builder()->_BuildSlots.empty());
+    EXPECT_EQ(s.deleteSounds(), 0);
   }
 }
 
