@@ -23,6 +23,21 @@ void FactionController::RegisterSoldier(SoldierWW1* pSoldier) {
   if (pSoldier) _FactionSoldiersWW1.emplace_back(pSoldier);
 }
 
+std::optional<eng::Vec3> FactionController::_AverageEnemyPosition() const {
+  FactionController* enemy = _Enemy.get();
+  if (!enemy) return std::nullopt;
+  eng::Vec3 sum(0);
+  int living = 0;
+  for (const eng::Ref<SoldierWW1>& ref : enemy->_FactionSoldiersWW1) {
+    SoldierWW1* unit = ref.get();
+    if (!unit || !unit->_IsAlive) continue;
+    sum += unit->transform().position();
+    ++living;
+  }
+  if (living == 0) return std::nullopt;
+  return sum / static_cast<float>(living);
+}
+
 void FactionController::RegisterSoldier(SoldierWW1_FPS* pSoldier) {
   if (pSoldier) _FactionSoldiersWW1.emplace_back(static_cast<SoldierWW1*>(pSoldier));
 }

@@ -6,9 +6,11 @@
 // 0.3 s after it starts the side notes whether it has trench cover points, and the player's side switches
 // its units' aim-assist targets off.
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "core/enums/global_enums.hpp"
+#include "engine/math/math.hpp"
 #include "engine/runtime/object.hpp"
 #include "engine/runtime/ref.hpp"
 
@@ -35,6 +37,8 @@ class FactionController : public eng::Component {
   int _StartCount = 0;  // units at the battle start
 
   game::BattleCommands* BattleCommands() const;
+  // Where the opposing side stands: the mean position of its living listed units, none while it has none.
+  std::optional<eng::Vec3> _AverageEnemyPosition() const;
 
   // Appends the unit to the live list. No duplicate check: units register once, guarded by _Registered.
   void RegisterSoldier(SoldierWW1* pSoldier);

@@ -1,60 +1,81 @@
 #pragma once
-// VoiceoverManager: the battle's voice player. Until the voiceover work fills it in, it only keeps the order
-// lines it was asked for, so the battle-command buttons can be checked.
-#include <cstdint>
+// VoiceoverManager: the battle's voice player. It plays the commander's order lines on one source and
+// spawns the soldiers' call-outs as short-lived voice objects on the speaking soldier's head; a soldier
+// says one line at a time, and the language follows the soldier's army.
 #include <vector>
 
+#include "core/command_type.hpp"
+#include "engine/audio/audio_clip.hpp"
+#include "engine/content/asset.hpp"
 #include "engine/runtime/object.hpp"
 #include "engine/runtime/ref.hpp"
 
 namespace eng {
+class AudioSource;
 template <class T>
 class Binder;
-}
+}  // namespace eng
 
 namespace game {
 
 class SoldierWW1_Soldier;
 
-// The commander's order lines, which the battle-command buttons hand to the voiceover.
-enum class CommandType : int32_t { Retreat = 0, Stop = 1, TakeCover = 2, Attack = 3, None = 4 };
-
 class VoiceoverManager : public eng::Component {
  public:
-  // A soldier's call-out as it was asked for: the voice of each language and what it follows.
-  struct VoiceoverRequest {
-    eng::Ref<eng::Object> us, soviet, ger;
-    eng::Ref<eng::Object> attachTo;
-    const SoldierWW1_Soldier* soldier = nullptr;
-  };
+  using Clips = std::vector<eng::Asset<eng::AudioClip>>;
 
-  // Grenade-incoming voices: US, Soviet, German.
-  eng::Ref<eng::Object> _UsGrenadeIncomingVoiceover;
-  eng::Ref<eng::Object> _SovietGrenadeIncomingVoiceover;
-  eng::Ref<eng::Object> _GerGrenadeIncomingVoiceover;
+  eng::Ref<eng::AudioSource> _CommandVoiceoverAudioSource;
+  Clips _RetreatClips, _StopClips, _TakeCoverClips, _AttackClips;                          // US
+  Clips _SovietRetreatClips, _SovietStopClips, _SovietTakeCoverClips, _SovietAttackClips;  // Soviet
+  Clips _GerRetreatClips, _GerStopClips, _GerTakeCoverClips, _GerAttackClips;              // German
+  CommandType _LastPressedCommandType = CommandType::None;
+  float _LastCommandTypeTimeoutTimer = 0;
 
-  // A soldier's call-out, played at pTransform. Until the voiceover work fills it in, it is only kept.
-  void RequestVoiceover(eng::Object* pUsVoiceover, eng::Object* pSovietVoiceover, eng::Object* pGerVoiceover,
-                        eng::Object* pTransform, const SoldierWW1_Soldier* pSoldier);
-  const std::vector<VoiceoverRequest>& requestedVoiceovers() const { return requestedVoiceovers_; }
+  // Call-out templates: US, Soviet, German of each kind.
+  eng::Ref<eng::Object> _UsFriendlyFireVoiceover, _SovietFriendlyFireVoiceover, _GerFriendlyFireVoiceover;
+  eng::Ref<eng::Object> _UsImHitVoiceover, _SovietImHitVoiceover, _GerImHitVoiceover;
+  eng::Ref<eng::Object> _UsReloadingVoiceover, _SovietReloadingVoiceover, _GerReloadingVoiceover;
+  eng::Ref<eng::Object> _UsGrenadeThrowVoiceover, _SovietGrenadeThrowVoiceover, _GerGrenadeThrowVoiceover;
+  eng::Ref<eng::Object> _UsGrenadeIncomingVoiceover, _SovietGrenadeIncomingVoiceover, _GerGrenadeIncomingVoiceover;
+  eng::Ref<eng::Object> _UsManDownVoiceover, _SovietManDownVoiceover, _GerManDownVoiceover;
+  eng::Ref<eng::Object> _DeathSoundVoiceover;  // the same in every language
+
+  float FriendlyFireVoiceTimer = 0;  // 0: ready
+  bool _IsSovietUnit = false;        // the player's Allied army gives its orders in Russian
 
   // The order line of the player's battle command.
   void PlayVoiceoverByCommandType(CommandType actualCommandType);
 
-  // Picks the voice language of the player's army at the battle start; for now only counted.
-  void OnStartBattleCheckAllyArmyLanguage() { ++languageChecks_; }
-  int languageChecks() const { return languageChecks_; }
-  // Every order line asked for so far, in order.
-  const std::vector<CommandType>& requestedOrderLines() const { return requestedOrderLines_; }
+  // A soldier's call-out in its army's language, attached to pTransform; nothing while it still speaks.
+  void RequestVoiceover(eng::Object* pUsVoiceover, eng::Object* pSovietVoiceover, eng::Object* pGerVoiceover,
+                        eng::Object* pTransform, SoldierWW1_Soldier* pSoldier);
+  // For callers that only hold the soldier for reading (the grenade's search of the nearest soldier).
+  void RequestVoiceover(eng::Object* pUsVoiceover, eng::Object* pSovietVoiceover, eng::Object* pGerVoiceover,
+                        eng::Object* pTransform, const SoldierWW1_Soldier* pSoldier);
+  void RequestImHitVoiceover(eng::Object* pTransform, SoldierWW1_Soldier* pSoldier);
+  void RequestManDownVoiceover(eng::Object* pTransform, SoldierWW1_Soldier* pSoldier);
+  void RequestGrenadeThrowVoiceover(eng::Object* pTransform, SoldierWW1_Soldier* pSoldier);
+  void RequestGrenadeIncomingVoiceover(eng::Object* pTransform, SoldierWW1_Soldier* pSoldier);
+  void RequestReloadingVoiceover(eng::Object* pTransform, SoldierWW1_Soldier* pSoldier);
+  void RequestFriendlyFireVoiceover(eng::Object* pTransform, SoldierWW1_Soldier* pSoldier);
+  void RequestDeathSoundVoiceover(eng::Object* pTransform, SoldierWW1_Soldier* pSoldier);
 
-  // Gives content the names of CommandType.
+  // Battle start: picks the language of the player's orders.
+  void OnStartBattleCheckAllyArmyLanguage();
+  // The own side's live list holds more Soviet soldiers than others.
+  bool IsMoreSovietUnitsInArmy() const;
+
+  void onFrame() override;
+
+  // Gives content the names of CommandType and the class of the voice objects.
   static void registerNames();
   static void describe(eng::Binder<VoiceoverManager>& b);
 
  private:
-  std::vector<VoiceoverRequest> requestedVoiceovers_;
-  int languageChecks_ = 0;
-  std::vector<CommandType> requestedOrderLines_;
+  enum class Language { Us, Soviet, German };
+  const Clips* orderLines(Language language, CommandType type) const;
+  // The voice object made from pTemplate at pTransform's pose, under it, kept as the soldier's line.
+  static void Speak(eng::Object* pTemplate, eng::Object* pTransform, SoldierWW1_Soldier* pSoldier);
 };
 
 }  // namespace game

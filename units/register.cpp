@@ -3,6 +3,8 @@
 #include "units/artillery_unit.hpp"
 #include "units/soldier_ww1_artillery_crew.hpp"
 #include "units/auto_shoot_target.hpp"
+#include "units/bone.hpp"
+#include "units/face_changer.hpp"
 #include "units/realistic_car_controller.hpp"
 #include "units/soldier_ww1.hpp"
 #include "units/soldier_ww1_ai.hpp"
@@ -15,6 +17,10 @@
 #include "units/soldier_ww1_tank.hpp"
 
 namespace game {
+
+// Infantry types register in their own files.
+void registerInfantryMovementTypes();
+void registerInfantryCombatTypes();
 
 void registerUnitsTypes() {
   // The unit class tree; abstract classes too, so that content can refer to units by their base.
@@ -30,7 +36,11 @@ void registerUnitsTypes() {
   eng::registerType<ArtilleryUnit>("ArtilleryUnit");
   eng::registerType<SoldierWW1_FPS>("SoldierWW1_FPS");
   eng::registerType<AutoShootTarget>("AutoShootTarget");
+  eng::registerType<Bone>("Bone");
+  eng::registerType<FaceChanger>("FaceChanger");
   eng::registerType<RealisticCarController>("RealisticCarController");
+  registerInfantryMovementTypes();
+  registerInfantryCombatTypes();
 }
 
 }  // namespace game

@@ -1,13 +1,21 @@
 #include "units/soldier_ww1.hpp"
 
+#include <vector>
+
 #include "core/build_slot.hpp"
 #include "core/faction_controller.hpp"
 #include "core/game_controller.hpp"
 #include "core/ranks.hpp"
+#include "core/voiceover_manager.hpp"
+#include "engine/audio/audio_source.hpp"
+#include "engine/render/particle_system.hpp"
+#include "engine/base/log.hpp"
+#include "engine/base/random.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "units/auto_shoot_target.hpp"
 #include "units/soldier_ww1_fps.hpp"
+#include "units/soldier_ww1_soldier.hpp"
 
 namespace game {
 
@@ -18,11 +26,65 @@ void SoldierWW1::LateStart() {
   } else if (_Faction == GlobalEnums::Faction::Ally) {
     _FactionController = hub ? hub->_Ally : eng::Ref<FactionController>();
     if (AutoShootTarget* target = _MyAutoShootTarget.get()) target->object().setActive(false);
+  } else {
+    eng::log::warn("Unit " + name() + " belongs to neither side and joins no side list");
+    return;
   }
-  FactionController* side = _FactionController.get();
+  RegisterSoldier();
+}
+
+FactionController* SoldierWW1::ownSide() const {
+  if (_Faction != GlobalEnums::Faction::Ally && _Faction != GlobalEnums::Faction::Enemy) return nullptr;
+  return _FactionController.get();
+}
+
+namespace {
+constexpr float kFallenAllyRadius = 35;
+constexpr float kBombBlastRadius = 10;
+
+// Own infantry that can react to something happening to a comrade: alive, not the player's body, not
+// leaving the field.
+SoldierWW1_Soldier* reactingInfantry(const eng::Ref<SoldierWW1>& ref, const SoldierWW1* self) {
+  SoldierWW1* unit = ref.get();
+  if (!unit || unit == self || unit->_IsFPS || unit->_IsMilitaryEquipment || !unit->_IsAlive) return nullptr;
+  if (unit->isDestroying() || unit->object().isDestroying()) return nullptr;
+  return dynamic_cast<SoldierWW1_Soldier*>(unit);
+}
+}  // namespace
+
+void SoldierWW1::AlertOtherAboutDead() {
+  FactionController* side = ownSide();
   if (!side) return;
-  side->RegisterSoldier(this);
-  _Registered = true;
+  const int draw = eng::Random::shared().rangeIncl(0, 9);
+  bool calledOut = draw > 1;  // about one death in five is called out
+  GameController* hub = GameController::_I.get();
+  VoiceoverManager* voice = hub ? hub->_VoiceoverManager.get() : nullptr;
+  const eng::Vec3 here = transform().position();
+  // A comrade's reaction may send it elsewhere, but never off the list; a copy keeps the walk safe anyway.
+  const std::vector<eng::Ref<SoldierWW1>> comrades = side->_FactionSoldiersWW1;
+  for (const eng::Ref<SoldierWW1>& ref : comrades) {
+    SoldierWW1_Soldier* comrade = reactingInfantry(ref, this);
+    if (!comrade || eng::math::distance(comrade->transform().position(), here) >= kFallenAllyRadius) continue;
+    comrade->FallenAlly();
+    if (!calledOut && !comrade->_TalkingReplica) {
+      calledOut = true;
+      if (voice) voice->RequestManDownVoiceover(comrade->_Head.get(), comrade);
+    }
+  }
+}
+
+void SoldierWW1::BombBlastArea(int pDamage) {
+  FactionController* side = ownSide();
+  if (!side) return;
+  const eng::Vec3 here = transform().position();
+  // Damage can kill, and a death takes the unit off this very list: walk a copy.
+  const std::vector<eng::Ref<SoldierWW1>> comrades = side->_FactionSoldiersWW1;
+  for (const eng::Ref<SoldierWW1>& ref : comrades) {
+    SoldierWW1_Soldier* comrade = reactingInfantry(ref, this);
+    if (!comrade || eng::math::distance(comrade->transform().position(), here) >= kBombBlastRadius) continue;
+    comrade->_PlaceOfExplosion = &object();
+    comrade->TakeDamage(pDamage, GlobalEnums::TypeOfDamage::FromBomb);
+  }
 }
 
 void SoldierWW1::RegisterSoldier() {
@@ -74,15 +136,24 @@ void SoldierWW1::describe(eng::Binder<SoldierWW1>& b) {
       .field("_Damage", &S::_Damage)
       .field("_Rank", &S::_Rank)
       .field("_MaxSpeed", &S::_MaxSpeed)
+      .field("_BuildSlot", &S::_BuildSlot)
       .field("_Faction", &S::_Faction)
       .field("_FactionController", &S::_FactionController)
       .field("_Registered", &S::_Registered)
+      .field("_ShotParticle", &S::_ShotParticle)
+      .field("_ShotSoundAudioSource1", &S::_ShotSoundAudioSource1)
+      .field("_ShotSoundAudioSource2", &S::_ShotSoundAudioSource2)
+      .field("_Range", &S::_Range)
+      .field("_MaxRange", &S::_MaxRange)
+      .field("_MagazineCapacity", &S::_MagazineCapacity)
+      .field("_MaxMagazineCapacity", &S::_MaxMagazineCapacity)
       .field("_MyAutoShootTarget", &S::_MyAutoShootTarget)
-      .field("_BuildSlot", &S::_BuildSlot)
+      .field("_Id", &S::_Id)
       .method("LateStart", &S::LateStart)
       .method("FindNearestEnemy", &S::FindNearestEnemy)
       .method("RegisterSoldier", &S::RegisterSoldier)
-      .method("UnregisterSoldier", &S::UnregisterSoldier);
+      .method("UnregisterSoldier", &S::UnregisterSoldier)
+      .method("AlertOtherAboutDead", &S::AlertOtherAboutDead);
 }
 
 }  // namespace game

@@ -1,11 +1,10 @@
 #pragma once
 // SoldierWW1: the base of every fighting thing of a battle (infantry, crews, field guns, tanks, turrets,
-// planes) and of the player's body. It holds what every unit shares and how a unit joins and leaves its
-// side's live list; the damage, search and death steps belong to each kind.
+// planes) and of the player's body. It holds what every unit shares, how a unit joins and leaves its side's
+// live list, and the two side-wide reactions of the own side: to a fallen comrade and to a cannon blast on
+// the player's body. The damage, search and death steps belong to each kind.
 //
-// For now the tree carries only what the sides and their commands need: the kind flags, health and damage,
-// the unit type, the side and the registration. The base start runs LateStart at once, which the unit
-// kinds replace with their own starts.
+// The base start runs LateStart at once; kinds that need a later registration replace it.
 #include <memory>
 
 #include "core/enums/global_enums.hpp"
@@ -16,14 +15,18 @@
 namespace eng {
 template <class T>
 class Binder;
-}
+class AudioSource;
+class ParticleSystem;
+}  // namespace eng
 
 namespace game {
 
 class AutoShootTarget;
 class BuildSlot;
 class FactionController;
+class PitchChanger;
 class Ranks;
+class SandboxItem;
 class Way;
 
 class SoldierWW1 : public eng::Component {
@@ -45,11 +48,24 @@ class SoldierWW1 : public eng::Component {
   int _Damage = 30;
   eng::Asset<Ranks> _Rank;  // the unit type
   float _MaxSpeed = 8;
+  eng::Ref<BuildSlot> _BuildSlot;  // the build slot the unit was bought on, if any
   GlobalEnums::Faction _Faction = GlobalEnums::Faction::Neutral;
   eng::Ref<FactionController> _FactionController;  // taken from the side at late start
   bool _Registered = false;                        // the unit is in its side's live list
-  eng::Ref<AutoShootTarget> _MyAutoShootTarget;    // aim-assist collider; own-side ones are switched off
-  eng::Ref<BuildSlot> _BuildSlot;                  // the build slot the unit was bought on, if any
+  eng::Ref<eng::ParticleSystem> _ShotParticle;     // muzzle effect
+  eng::Ref<eng::AudioSource> _ShotSoundAudioSource1;
+  eng::Ref<eng::AudioSource> _ShotSoundAudioSource2;
+  eng::Ref<PitchChanger> _ShotAudioSource1pitch;  // random pitch of the shot sources, where they have one
+  eng::Ref<PitchChanger> _ShotAudioSource2pitch;
+  float _Range = 40;  // firing range, metres
+  float _MaxRange = 40;
+  int _MagazineCapacity = 5;  // shots left in the magazine
+  int _MaxMagazineCapacity = 5;
+  eng::Ref<AutoShootTarget> _MyAutoShootTarget;  // aim-assist collider; own-side ones are switched off
+  eng::Asset<SandboxItem> _ThisItem;             // the catalogue entry a sandbox unit was placed from
+  int _Id = 0;                                   // sandbox object id, shared by the unit's undo steps
+  // The path the unit follows; shared with the way list, so it stays readable after the list drops it.
+  std::shared_ptr<Way> _MyWay;
 
   // --- Virtual operations, in slot order ---------------------------------------------------------------
   // Takes the side controller of _Faction (an Ally unit also switches its aim-assist target off), joins the
@@ -58,15 +74,18 @@ class SoldierWW1 : public eng::Component {
   virtual void TakeDamage(int pDamage, GlobalEnums::TypeOfDamage typeOfDamage) = 0;
   virtual void FindNearestEnemy() = 0;
   virtual void Die(GlobalEnums::TypeOfDamage typeOfDamage) = 0;
-
-  // The path the unit follows; shared with the way list, so it stays readable after the list drops it.
-  std::shared_ptr<Way> _MyWay;
   // Takes the way as the unit's path; an AI unit also starts moving along it.
   virtual void SetMyWay(std::shared_ptr<Way> pWay);
 
   // Join or leave the side's live list once, guarded by _Registered.
   void RegisterSoldier();
   void UnregisterSoldier();
+
+  // A death among the own side: nearby own infantry (not this unit, the player's body or machines, within
+  // 35 m) learn of it, and in about one death of five the first of them that is not talking calls it out.
+  void AlertOtherAboutDead();
+  // A cannon hit on the player's body: own infantry strictly within 10 m takes pDamage as a bomb hit.
+  void BombBlastArea(int pDamage);
 
   // --- Kinds ---------------------------------------------------------------------------------------------
   // Side-wide commands treat field guns as tanks: both write their command straight into _ActualCommand.
@@ -78,11 +97,15 @@ class SoldierWW1 : public eng::Component {
   bool fliesPlane() const;
 
   void onStart() override;
-  // Leaving the field for good takes the unit off its side's list (not while a scene is being unloaded,
-  // when the lists go with it).
+  // Leaving the field for good takes the unit off its side's list, whether the object goes or only this
+  // component (not while a scene is being unloaded, when the lists go with it).
   void onDestroy() override;
 
   static void describe(eng::Binder<SoldierWW1>& b);
+
+ private:
+  // The live list of this unit's side, or null for a unit of neither side.
+  FactionController* ownSide() const;
 };
 
 }  // namespace game

@@ -1,10 +1,16 @@
 #pragma once
-// SoldierWW1_AI: the base of every unit the AI drives. It adds the command a unit follows and its target;
-// the per-frame AI steps are declared here and given by each kind.
+// SoldierWW1_AI: the base of every unit the AI drives. It adds the command a unit follows, its target, its
+// shooting state and the per-frame AI tick, which runs the kind's steps through their slots outside the
+// build phase. A press on the unit (from unit picking) can refund it in the build phase.
+#include <memory>
+
+#include "engine/runtime/layers.hpp"
 #include "engine/runtime/ref.hpp"
 #include "units/soldier_ww1.hpp"
 
 namespace game {
+
+class SandboxHistoryRecord;
 
 class SoldierWW1_AI : public SoldierWW1 {
  public:
@@ -14,14 +20,40 @@ class SoldierWW1_AI : public SoldierWW1 {
   float _NearestEnemyDistance = 0;
   eng::Ref<SoldierWW1> _NearestEnemySoldier;
   eng::Ref<SoldierWW1> _TargetEnemy;
+  float _EnemyTimer = 0;
+  float _EnemyTimeDelay = 0.2f;  // period of the base enemy-distance step
+  bool _IsCommandBlocked = false;  // commands other than Died are refused
+  bool _IsShooting = false;        // the unit fires in its shooting step
+  float _ShootTimer = 0;
+  float _ShotDelay = 2;
+  eng::Ref<eng::Object> _ShootingTransform;  // muzzle point, origin of the unit's rays
+  eng::LayerMask _ShootingLayerMask = 0;
+  bool _BeingSandboxEdited = false;  // a sandbox drag is in progress on this unit
+  float _RotSpeed = 280;
+  std::shared_ptr<SandboxHistoryRecord> _RotateSandboxHistoryRecord;  // undo record of the edit in progress
+  bool _CanBeDeleted = false;  // a quick sandbox release deletes the unit
 
-  // Following a way means moving on: the command becomes Offense at once.
+  // --- Virtual operations, in slot order after SoldierWW1's ----------------------------------------------
+  // Following a way means moving on: the command becomes Offense at once, without the command transition.
   void SetMyWay(std::shared_ptr<Way> pWay) override;
-
   virtual void SetStartCommand() = 0;
   virtual void UpdateBehavior() = 0;
   virtual void UpdateShooting() = 0;
   virtual void Shoot() = 0;
+  // The player takes the unit over: in the strategy mode, for the player's side only, the unit's body is
+  // made with its health and damage at its transform, the view goes first person and the unit goes.
+  virtual void ChangeIntoSoldier();
+  // Every _EnemyTimeDelay seconds: a target inside _Range starts the firing. Never stops it.
+  virtual void EnemyDistance();
+
+  // A press on the unit. In the build phase with the delete tool, an own unit is sold back: its price is
+  // refunded, a tank's or plane's pad comes back, and the unit goes.
+  void OnDown();
+  void CanBeDeletedVariableReset() { _CanBeDeleted = false; }
+
+  // The AI tick: outside the build phase, the start command, enemy distance, behaviour and shooting steps,
+  // in this order. A kind that needs its own frame step calls this from it.
+  void onFrame() override;
 
   static void describe(eng::Binder<SoldierWW1_AI>& b);
 };

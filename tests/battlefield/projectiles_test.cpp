@@ -276,7 +276,14 @@ Sides sides(FieldWorld& w) {
   w.hub()._Ally = s.ally;
   w.hub()._Enemy = s.enemy;
   w.hub()._VoiceoverManager = s.voices;
+  s.voices->_UsGrenadeIncomingVoiceover = w.templateObject("US incoming");
+  s.voices->_SovietGrenadeIncomingVoiceover = w.templateObject("Soviet incoming");
+  s.voices->_GerGrenadeIncomingVoiceover = w.templateObject("German incoming");
   return s;
+}
+// The soldier's call-out now playing: the voice copy's name, or "" when it is silent.
+std::string line(const SoldierWW1_Soldier& soldier) {
+  return soldier._TalkingReplica ? soldier._TalkingReplica->name() : "";
 }
 template <class T>
 T* unitAt(FieldWorld& w, FactionController& side, const std::string& name, const eng::Vec3& at) {
@@ -294,21 +301,31 @@ TEST(ThrowedGrenade, TheCallOutReachesTheFirstInfantryOfEachSideWithin17mInListO
   first->_Head = w.object("Head", {0, 1.7f, 16}, &first->object());
   unitAt<SoldierWW1_Soldier>(w, *s.ally, "Second", {0, 0, 2});
   auto* foe = unitAt<SoldierWW1_Soldier>(w, *s.enemy, "Foe", {-3, 0, 0});
+  foe->_Head = w.object("Foe head", {-3, 1.7f, 0}, &foe->object());
+  foe->_Faction = GlobalEnums::Faction::Enemy;  // the language follows the soldier's side
+  foe->_Registered = true;                      // already listed above
   Grenade g = grenadeAt(w, *w.blastTemplate(1), {0, 0, 0});
   w.step();
   g.grenade->FindNearestSoldierToCallOutGrenadeVoiceover();
-  const auto& requests = s.voices->requestedVoiceovers();
-  ASSERT_EQ(requests.size(), 2u);
-  EXPECT_EQ(requests[0].soldier, first);
-  EXPECT_EQ(requests[0].attachTo.get(), first->_Head.get());
-  EXPECT_EQ(requests[1].soldier, foe);
+  // Each in its army's language (the player's Allied army against the German one), on its head.
+  EXPECT_EQ(line(*first), "US incoming");
+  EXPECT_EQ(first->_TalkingReplica->parent(), first->_Head.get());
+  EXPECT_EQ(line(*foe), "German incoming");
+  for (const auto& unit : s.ally->_FactionSoldiersWW1) {
+    auto* other = dynamic_cast<SoldierWW1_Soldier*>(unit.get());
+    if (other && other != first) {
+      EXPECT_EQ(line(*other), "") << other->name();
+    }
+  }
 
   // Nobody of either side in reach: no call-out.
-  first->transform().setPosition({0, 0, 40});
+  first->_TalkingReplica = nullptr;
+  foe->_TalkingReplica = nullptr;
   for (const auto& unit : s.ally->_FactionSoldiersWW1) unit->transform().setPosition({0, 0, 40});
   foe->transform().setPosition({0, 0, -40});
   g.grenade->FindNearestSoldierToCallOutGrenadeVoiceover();
-  EXPECT_EQ(s.voices->requestedVoiceovers().size(), 2u);
+  EXPECT_EQ(line(*first), "");
+  EXPECT_EQ(line(*foe), "");
 }
 
 TEST(ThrowedGrenade, CallsOutAfter2Point5sOnlyWhenItsFirstFrameDrawAllows) {
@@ -317,17 +334,19 @@ TEST(ThrowedGrenade, CallsOutAfter2Point5sOnlyWhenItsFirstFrameDrawAllows) {
     SCOPED_TRACE(seed);
     FieldWorld w(GlobalEnums::GameMode::Strategy, seed);
     Sides s = sides(w);
-    unitAt<SoldierWW1_Soldier>(w, *s.ally, "Near", {0, 0, 3});
+    auto* near = unitAt<SoldierWW1_Soldier>(w, *s.ally, "Near", {0, 0, 3});
+    near->_Head = w.object("Head", {0, 1.7f, 3}, &near->object());
     Grenade g = grenadeAt(w, *w.blastTemplate(1), {0, 0, 0});
     w.step();
     const bool allowed = !g.grenade->_GrenadeVoiceoverCalledOut;
     (allowed ? sawCallOut : sawSilence) = true;
     w.stepFor(2.48f);
-    EXPECT_TRUE(s.voices->requestedVoiceovers().empty());
+    EXPECT_EQ(line(*near), "");
     w.stepFor(0.06f);
-    EXPECT_EQ(s.voices->requestedVoiceovers().size(), allowed ? 1u : 0u);
+    EXPECT_EQ(line(*near), allowed ? "US incoming" : "");
+    near->_TalkingReplica = nullptr;  // silent again: a second call-out would show
     w.stepFor(1);
-    EXPECT_EQ(s.voices->requestedVoiceovers().size(), allowed ? 1u : 0u);
+    EXPECT_EQ(line(*near), "");
   }
   EXPECT_TRUE(sawCallOut);
   EXPECT_TRUE(sawSilence);

@@ -306,7 +306,8 @@ TEST(WayPoints, AnEnabledStartAreaRegistersTheLivingUnitsInsideOnceEachAndGoesAf
   w.step(3);
   ASSERT_EQ(w.way(1)._WayRegisteredSoldiers.size(), 1u);
   EXPECT_EQ(w.way(1)._WayRegisteredSoldiers[0].get(), inside);
-  EXPECT_EQ(inside->_ActualCommand, Command::Offense);
+  // Taken onto the way it moves on, reaches the way's only point at once and holds there.
+  EXPECT_EQ(inside->receivedCommands().back(), Command::HoldPosition);
   EXPECT_EQ(inside->_MyWay.get(), &w.way(1));
   for (const SoldierWW1_Soldier* s : {dead, enemy, outside}) EXPECT_EQ(s->_MyWay, nullptr);
   w.stepFor(1.1f);

@@ -140,7 +140,7 @@ TEST(BattleCommands, OffensiveAfterTimeRunsTheSidesOwnOffensive) {
   EXPECT_EQ(w.allyCommands()->_ActualCommand, Command::Offense);
   // Through the player's side's own form: with its tutorial step and voice line.
   EXPECT_EQ(w.tutorial()->reportedSteps(), std::vector<int>{9});
-  EXPECT_EQ(w.voice()->requestedOrderLines(), std::vector<CommandType>{CommandType::Attack});
+  EXPECT_EQ(w.voice()->_LastPressedCommandType, CommandType::Attack);
 }
 
 TEST(BattleCommands_Ally, EachOrderButtonGivesItsClickTutorialStepAndVoiceLine) {
@@ -149,16 +149,16 @@ TEST(BattleCommands_Ally, EachOrderButtonGivesItsClickTutorialStepAndVoiceLine) 
     Command order;
     int clicks;
     std::vector<int> steps;
-    std::vector<CommandType> lines;
+    CommandType line;  // the order line the voiceover last got; None when it got none
   };
   const Case cases[] = {
-      {"SetCommandOffensive", Command::Offense, 0, {9}, {CommandType::Attack}},
-      {"SetCommandOffensiveUserEvent", Command::Offense, 1, {9, 9}, {CommandType::Attack}},
-      {"SetCommandHoldPosition", Command::HoldPosition, 1, {10}, {CommandType::Stop}},
-      {"SetCommandDefensive", Command::Defense, 1, {}, {CommandType::Retreat}},
-      {"SetCommandDefensiveUserEvent", Command::Defense, 2, {9}, {CommandType::Retreat}},
-      {"SetCommandTakeCover", Command::TakeCover, 1, {8}, {CommandType::TakeCover}},
-      {"SetCommandFindCoverTowardsEnemy", Command::FindCoverTowardsEnemy, 1, {}, {}},
+      {"SetCommandOffensive", Command::Offense, 0, {9}, CommandType::Attack},
+      {"SetCommandOffensiveUserEvent", Command::Offense, 1, {9, 9}, CommandType::Attack},
+      {"SetCommandHoldPosition", Command::HoldPosition, 1, {10}, CommandType::Stop},
+      {"SetCommandDefensive", Command::Defense, 1, {}, CommandType::Retreat},
+      {"SetCommandDefensiveUserEvent", Command::Defense, 2, {9}, CommandType::Retreat},
+      {"SetCommandTakeCover", Command::TakeCover, 1, {8}, CommandType::TakeCover},
+      {"SetCommandFindCoverTowardsEnemy", Command::FindCoverTowardsEnemy, 1, {}, CommandType::None},
   };
   for (const Case& c : cases) {
     for (const bool withHelpers : {true, false}) {
@@ -176,7 +176,7 @@ TEST(BattleCommands_Ally, EachOrderButtonGivesItsClickTutorialStepAndVoiceLine) 
       EXPECT_EQ(w.clicks(), c.clicks);
       if (withHelpers) {
         EXPECT_EQ(w.tutorial()->reportedSteps(), c.steps);
-        EXPECT_EQ(w.voice()->requestedOrderLines(), c.lines);
+        EXPECT_EQ(w.voice()->_LastPressedCommandType, c.line);
       }
     }
   }

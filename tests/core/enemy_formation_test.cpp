@@ -128,13 +128,15 @@ TEST(BuildEnemyFormation, EveryPlacedEnemyIsReplacedByTheEnemyArmysTypeOfItsRank
   const auto* rifleman = dynamic_cast<const SoldierWW1_AI*>(riflemen[0]);
   EXPECT_EQ(rifleman->_Faction, Faction::Enemy);
   EXPECT_EQ(rifleman->_FactionController.get(), w.enemy());
-  EXPECT_EQ(rifleman->_ActualCommand, Command::Defense);
+  // The copy's own start decides its command: it holds until its start command comes with the fight.
+  EXPECT_EQ(rifleman->_ActualCommand, Command::HoldPosition);
+  EXPECT_EQ(rifleman->_StartComand, Command::Defense);
   EXPECT_EQ(rifleman->_Rank.get(), &armies->types[1][0]);
   EXPECT_LT(eng::math::distance(rifleman->transform().position(), {10, 0, 5}), 1e-5f);
   EXPECT_LT(eng::math::distance(rifleman->transform().forward(), {1, 0, 0}), 1e-5f);
   const auto gunners = copiesOf(w, *w.enemy(), "Ger Machinegunner");
   ASSERT_EQ(gunners.size(), 1u);
-  EXPECT_EQ(dynamic_cast<const SoldierWW1_AI*>(gunners[0])->_ActualCommand, Command::InFight);
+  EXPECT_EQ(dynamic_cast<const SoldierWW1_AI*>(gunners[0])->_ActualCommand, Command::HoldPosition);
   EXPECT_EQ(w.component<BuildEnemyFormation>("BuildEnemyFormation")->_EnemyArmy.get(), &armies->continental);
 }
 
@@ -163,12 +165,19 @@ TEST(BuildEnemyFormation, HealthAndDamageAreScaledByTheDifficultyAndRoundedHalfT
     SavedValues::_DifficultyMultiplier = c.multiplier;
     SavedValues::_Difficulty = c.difficulty;
     w.begin();
-    w.step(4);
-    const auto riflemen = copiesOf(w, *w.enemy(), "Ger Infantryman");
-    ASSERT_EQ(riflemen.size(), 1u);
-    EXPECT_EQ(riflemen[0]->_Health, c.expectedHealth);
-    EXPECT_EQ(riflemen[0]->_MaxHealth, c.expectedHealth);
-    EXPECT_EQ(riflemen[0]->_Damage, c.expectedDamage);
+    w.step(3);  // replaced in this frame; the copies start in the next one
+    // Infantry sets its own health and damage from its type when it starts, so the line-up's values are
+    // read on the copy as it was made.
+    const SoldierWW1* rifleman = nullptr;
+    for (eng::Object* copy : w.runtime().objects()) {
+      if (copy && copy->name() == "Ger Infantryman" && copy != w.object("Ger Infantryman"))
+        rifleman = copy->getComponent<SoldierWW1>();
+    }
+    ASSERT_TRUE(rifleman);
+    EXPECT_FALSE(rifleman->isStarted());
+    EXPECT_EQ(rifleman->_Health, c.expectedHealth);
+    EXPECT_EQ(rifleman->_MaxHealth, c.expectedHealth);
+    EXPECT_EQ(rifleman->_Damage, c.expectedDamage);
   }
 }
 

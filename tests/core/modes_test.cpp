@@ -198,6 +198,7 @@ TEST(ModeManager, StartBattleFromTheBuildPhaseSetsUpTheFightAndASecondCallOnlyRe
   ASSERT_EQ(modes->_GameMode, GameMode::Building);
   ASSERT_EQ(w.hub()->_StrategyMarkers.size(), 2u);
   w.object("Slide")->setActive(true);  // no own planes: rebuilding the plane buttons hides the panel
+  for (const auto& unit : w.ally()->_FactionSoldiersWW1) unit->_IsSovietSoldier = true;  // orders go Russian
 
   modes->StartBattle();
   w.step();
@@ -220,13 +221,14 @@ TEST(ModeManager, StartBattleFromTheBuildPhaseSetsUpTheFightAndASecondCallOnlyRe
   EXPECT_TRUE(w.shown("Plane trigger"));
   EXPECT_EQ(w.unit<ArtilleryUnit>("Own gun")->crewSpawns(), 1);
   EXPECT_EQ(w.unit<ArtilleryUnit>("Foe gun")->crewSpawns(), 1);
-  EXPECT_EQ(w.voice()->languageChecks(), 1);
+  EXPECT_TRUE(w.voice()->_IsSovietUnit);
   EXPECT_EQ(w.component<RoadWaypointVisibilityManager>("RoadPoints")->hideRequests(), 1);
 
   // A second call: steps 2, 3 and 5 to 9 only.
   w.hub()->_BattleStarted = false;
   w.object("Plane trigger")->setActive(false);
   w.object("Slide")->setActive(true);
+  w.voice()->_IsSovietUnit = false;
   modes->StartBattle();
   w.step();
   EXPECT_EQ(modes->_GameMode, GameMode::Strategy);
@@ -236,7 +238,7 @@ TEST(ModeManager, StartBattleFromTheBuildPhaseSetsUpTheFightAndASecondCallOnlyRe
   EXPECT_EQ(w.tutorial()->reportedSteps(), std::vector<int>{7});
   EXPECT_EQ(w.copiesOf("StartSound"), 1);
   EXPECT_EQ(w.unit<ArtilleryUnit>("Own gun")->crewSpawns(), 1);
-  EXPECT_EQ(w.voice()->languageChecks(), 2);
+  EXPECT_TRUE(w.voice()->_IsSovietUnit);
   EXPECT_EQ(w.component<RoadWaypointVisibilityManager>("RoadPoints")->hideRequests(), 2);
 }
 
@@ -250,6 +252,7 @@ TEST(ModeManager, BeforeTheTutorialEndsABattleWithoutOwnUnitsDoesNotStart) {
     w.step();
     ASSERT_TRUE(w.ally()->_FactionSoldiersWW1.empty());
     SavedValues::_IsTutorialEnded = tutorialEnded;
+    w.voice()->_IsSovietUnit = true;  // cleared only by a start that goes ahead
     w.modes()->StartBattle();
     w.step();
     const bool starts = tutorialEnded == 1;
@@ -257,7 +260,7 @@ TEST(ModeManager, BeforeTheTutorialEndsABattleWithoutOwnUnitsDoesNotStart) {
     EXPECT_EQ(w.hub()->_BattleStarted, starts);
     EXPECT_EQ(w.hub()->_StrategyMarkers.size(), starts ? 0u : 2u);
     EXPECT_EQ(w.shown("Plane trigger"), starts);
-    EXPECT_EQ(w.voice()->languageChecks(), starts ? 1 : 0);
+    EXPECT_EQ(w.voice()->_IsSovietUnit, !starts);
     EXPECT_EQ(w.tutorial()->reportedSteps().size(), starts ? 1u : 0u);
   }
 }
@@ -293,16 +296,16 @@ TEST(ModeManager, SandboxStartSavesShowsTheBriefingAndPreparesTheUnitsOnceAfterA
   auto* own = w.unit<SoldierWW1_Soldier>("Own 0");
   auto* foe = w.unit<SoldierWW1_Soldier>("Foe 0");
   w.step(4);  // 5/64 s
-  EXPECT_EQ(own->sandboxSetups(), 0);
+  EXPECT_TRUE(own->_SandboxHeightCorrector);  // placed in the editor, the units stand on their correctors
   EXPECT_FALSE(modes->_SandboxGameStarted);
   w.step(2);  // 7/64 s
   EXPECT_TRUE(modes->_SandboxGameStarted);
-  EXPECT_EQ(own->sandboxSetups(), 1);
-  EXPECT_EQ(foe->sandboxSetups(), 1);
+  w.step();
+  EXPECT_FALSE(own->_SandboxHeightCorrector);
+  EXPECT_FALSE(foe->_SandboxHeightCorrector);
   modes->SandboxStartPrepareSoldiers();
   modes->StartBattle();  // no longer in the editor: nothing is prepared again
   w.step(10);
-  EXPECT_EQ(own->sandboxSetups(), 1);
   EXPECT_EQ(sandbox->saveRequests().size(), 1u);
 }
 
@@ -369,7 +372,8 @@ TEST(ModeManager, ATakeOverAndEscapeHandBackCarryTheUnitsValuesBothWays) {
   const SoldierWW1_Private* back = riflemen.front();
   EXPECT_EQ(back->_Health, 77);
   EXPECT_EQ(back->_MaxHealth, 100);
-  EXPECT_EQ(back->_Damage, 33);
+  // Only the health is handed back: the unit's start takes its type's damage with the upgrade bonus.
+  EXPECT_EQ(back->_Damage, w.riflemanType()._Damage + ModeManager::DamageBonusOfUnitLevel(w.riflemanType()));
   EXPECT_EQ(back->_NumberOfGranades, 1);
   EXPECT_TRUE(back->_GasMaskEquipped);
   EXPECT_EQ(back->_Faction, Faction::Ally);

@@ -117,6 +117,12 @@ TEST(SoldierWW1, LeavingTheFieldTakesTheUnitOffItsListOnce) {
   w.runtime().destroy(w.object("C"));
   w.step();
   EXPECT_EQ(SidesWorld::listed(*w.ally()), (Names{"A", "B"}));
+
+  // The unit's component alone going is leaving the field too: the object stays, the list entry does not.
+  w.runtime().destroy(w.unit("A"));
+  w.step();
+  EXPECT_NE(w.object("A"), nullptr);
+  EXPECT_EQ(SidesWorld::listed(*w.ally()), Names{"B"});
 }
 
 }  // namespace
