@@ -2,6 +2,8 @@
 // are wired so that a German and an Allied rifleman on open ground shoot each other through full reloads.
 #include <gtest/gtest.h>
 
+#include "battlefield/explosion.hpp"
+#include "battlefield/flying_rocket.hpp"
 #include "engine/content/content.hpp"
 #include "engine/content/instantiate.hpp"
 #include "tests/units/combat_fixture.hpp"
@@ -51,6 +53,27 @@ TEST(ShippedInfantry, AGermanAndAnAlliedRiflemanExchangeFireThroughTheirReloads)
   EXPECT_LT(ally->_Health, 100000);
   EXPECT_GE(allyReloads, 1);
   EXPECT_GE(enemyReloads, 1);
+}
+
+TEST(ShippedInfantry, AnAntiTankSoldiersRocketBlowsUpAtItsTarget) {
+  CombatOptions o;
+  CombatWorld w(o);
+  w.begin();
+  eng::Content content(w.runtime(), WW_SOURCE_DIR "/content");
+  ASSERT_TRUE(content.loadProject());
+  SoldierWW1_Private* rocketeer =
+      spawn(content, "templates/units/german/antitank.tpl.json", Faction::Enemy, {0, 0, 0}, 0);
+  SoldierWW1_Private* target =
+      spawn(content, "templates/units/allied/infantryman.tpl.json", Faction::Ally, {0, 0, 20}, 180);
+  ASSERT_NE(rocketeer, nullptr);
+  ASSERT_NE(target, nullptr);
+  ASSERT_TRUE(rocketeer->_FlyingRocketTemplate);
+  w.step();
+  target->_Health = target->_MaxHealth = 100000;
+  target->_ShotDelay = 1000;  // a standing target
+  const int frames = w.stepUntil([&] { return target->_Health < 100000; }, 64 * 20);
+  EXPECT_GT(frames, 0);
+  EXPECT_FALSE(w.runtime().findObjectsOfType<Explosion>().empty());
 }
 
 }  // namespace
