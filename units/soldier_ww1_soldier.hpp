@@ -97,6 +97,8 @@ class SoldierWW1_Soldier : public SoldierWW1_AI {
   void Shoot() override;
   void ChangeIntoSoldier() override;
   void EnemyDistance() override {}  // privates and officers decide when to fire
+  // The command transition: refusals (a blocked unit takes only Died), then the reset of whatever the
+  // previous command started, then the new command's own start.
   virtual void SetCommand(GlobalEnums::Command command);
 
   // --- Movement ---------------------------------------------------------------------------------------------
@@ -120,7 +122,10 @@ class SoldierWW1_Soldier : public SoldierWW1_AI {
   void FindNearestCoverPosition();
   void StartFindNearestcoverPosition();
   void StopFindingNearestCoverPosition();
+  // Within 65 degrees, seen from above, of the direction to the enemies' mean position; true when there is
+  // no direction to compare (no living enemy, or the cover or the enemies right here).
   bool IsCoverTowardsEnemy(CoverPosition* pCoverPosition) const;
+  // Claims a free cover of the hub's enemy cover list at random, giving up the previous claim first.
   void FindRandomEnemyCover();
 
   // Writes this unit into every bone of its skeleton.
@@ -130,9 +135,11 @@ class SoldierWW1_Soldier : public SoldierWW1_AI {
   void SandboxAddHeightCorrector();
   void SandboxBattleStartedUnitSetup();
 
+  // Puts the mask on: the mask objects appear, the ones it replaces go.
+  void EquipGasMask();
+
   // --- Combat (defined with the fighting code) ----------------------------------------------------------------
   void FallenAlly();
-  void EquipGasMask();
   void FinishReloading();
   void SetReloadFalse();
   void ActiveGrenadeInHand();

@@ -43,7 +43,7 @@ constexpr float kRangeLossOnBlockedLine = 4.5f;
 constexpr float kTankAimHeight = 3;
 constexpr float kRocketMaxYawError = 15;
 constexpr float kRocketDirectAimDistance = 22;
-constexpr float kFallenAllyDangerCap = 3;
+constexpr int kFallenAllyDangerCap = 3;  // a fallen comrade raises the danger up to prone
 constexpr float kEnemyCoverCooldownStart = 0.01f;
 
 GameController* hub() { return GameController::_I.get(); }

@@ -406,22 +406,26 @@ TEST(ModeManager, DeathReportsWithinHalfASecondLeaveOneDeadUnitBelowTheBodyOrATa
   const int deathsBefore = SavedValues::_FpsDeaths;
   modes->FPShandsDie(spot);
   modes->FPShandsDie(spot);
-  w.step();
+  // The dead unit dies as it is made: its body stays where it fell, its soldier component goes.
   std::vector<SoldierWW1_Private*> dead = w.live<SoldierWW1_Private>();
   ASSERT_EQ(dead.size(), 1u);
-  EXPECT_EQ(SavedValues::_FpsDeaths, deathsBefore + 1);
-  EXPECT_EQ(dead.front()->transform().position(), (eng::Vec3{10, -4, 5}));
   EXPECT_FALSE(dead.front()->_IsAlive);
   EXPECT_TRUE(dead.front()->_IsDeadFromBeginning);
   EXPECT_EQ(dead.front()->deathDamage(), GlobalEnums::TypeOfDamage::FromFps);
   EXPECT_EQ(dead.front()->_Faction, Faction::Ally);
   EXPECT_EQ(dead.front()->_FactionController.get(), w.ally());
+  eng::Ref<eng::Object> corpse = &dead.front()->object();
+  w.step();
+  EXPECT_EQ(SavedValues::_FpsDeaths, deathsBefore + 1);
+  ASSERT_TRUE(corpse);
+  EXPECT_EQ(corpse->transform().position(), (eng::Vec3{10, -4, 5}));
+  EXPECT_EQ(w.copiesOf("Rifleman"), 1);
 
   w.step(32);  // just past 0.5 s: a later report counts again
   EXPECT_FALSE(modes->_DeadPlayerInstanced);
   modes->FPShandsDie(spot);
   w.step();
-  EXPECT_EQ(w.live<SoldierWW1_Private>().size(), 2u);
+  EXPECT_EQ(w.copiesOf("Rifleman"), 2);
   EXPECT_EQ(SavedValues::_FpsDeaths, deathsBefore + 2);
 
   w.step(40);

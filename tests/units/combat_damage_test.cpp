@@ -173,5 +173,58 @@ TEST(InfantryDeath, RunsOnceAlertsComradesNearbyAndLeavesARagdollThatLosesItsPhy
   }
 }
 
+TEST(InfantryDeath, AFallenComradeRaisesTheDangerInAboutOneCaseInThreeAndSendsEnemiesToCoverOrOnTheOffense) {
+  struct Case {
+    const char* name;
+    Faction side;
+    bool enemyCovers;
+    Command reaction;  // None: no command
+  };
+  const Case cases[] = {{"enemy with covers", Faction::Enemy, true, Command::FollowNearestCoverPosition},
+                        {"enemy without covers", Faction::Enemy, false, Command::Offense},
+                        {"ally", Faction::Ally, true, Command::None}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CombatOptions o;
+    o.soldiers = {{"Comrade", c.side}};
+    o.extra = [](eng::CreationBatch& batch, std::map<std::string, eng::Ref<eng::Object>>& objects) {
+      objects["Cover"] = batch.createObject("Cover");
+      objects["Cover"]->transform().setPosition(eng::Vec3{0, 0, 30});
+      objects["Cover"]->addComponent<CoverPosition>()->_Faction = Faction::Enemy;
+    };
+    CombatWorld w(o);
+    w.begin();
+    SoldierWW1_Soldier* s = w.soldier("Comrade");
+    w.hub()->_CoverPositionsEnemy.clear();
+    if (c.enemyCovers) w.hub()->_CoverPositionsEnemy.emplace_back(w.component<CoverPosition>("Cover"));
+    s->clearReceivedCommands();
+    s->_LevelOfDanger = 1;
+    s->FallenAlly();
+    EXPECT_EQ(s->receivedCommands().empty(), c.reaction == Command::None);
+    if (c.reaction != Command::None) {
+      EXPECT_EQ(s->receivedCommands().back(), c.reaction);
+      EXPECT_FLOAT_EQ(s->_EnemyCoverTimer, 0.01f);
+    }
+
+    // The cooldown holds the cover reaction back; the danger rises by one a third of the time, up to 4.
+    s->clearReceivedCommands();
+    s->_ActualCommand = Command::HoldPosition;
+    int raises = 0;
+    for (int i = 0; i < 300; ++i) {
+      s->_LevelOfDanger = 2;
+      s->FallenAlly();
+      raises += s->_LevelOfDanger == 3;
+    }
+    EXPECT_GT(raises, 70);
+    EXPECT_LT(raises, 130);
+    if (c.enemyCovers && c.side == Faction::Enemy) {
+      EXPECT_TRUE(s->receivedCommands().empty());
+    }
+    s->_LevelOfDanger = 4;
+    s->FallenAlly();
+    EXPECT_EQ(s->_LevelOfDanger, 4);
+  }
+}
+
 }  // namespace
 }  // namespace game

@@ -108,6 +108,7 @@ TEST(PrivateGrenade, TheBeltGrenadeOfTheCountGoesAndTheThrowEventSpawnsOneAndLow
   eng::Object* t = w.runtime().createObject("Grenade Template");
   t->setParent(templates);
   auto* grenadeTemplate = t->addComponent<ThrowedGrenade>();
+  grenadeTemplate->_Rb = t->addComponent<eng::RigidBody>();
   grenadeTemplate->_TimeToExplode = 100;
   p->_GrenadeTemplate = grenadeTemplate;
 
@@ -144,6 +145,7 @@ TEST(PrivateGrenade, TheAnimatorsGrenadeStateThrowsAndThenEndsTheCommand) {
   eng::Object* t = w.runtime().createObject("Grenade Template");
   t->setParent(templates);
   t->addComponent<ThrowedGrenade>()->_TimeToExplode = 100;
+  t->getComponent<ThrowedGrenade>()->_Rb = t->addComponent<eng::RigidBody>();
   p->_GrenadeTemplate = t->getComponent<ThrowedGrenade>();
   eng::Object* hand = w.runtime().createObject("Hand Grenade");
   hand->setParent(&p->object());
