@@ -14,6 +14,7 @@
 #include "engine/runtime/runtime.hpp"
 #include "engine/runtime/time.hpp"
 #include "units/soldier_ww1_soldier.hpp"
+#include "units/spatial_index.hpp"
 
 namespace game {
 
@@ -36,12 +37,10 @@ constexpr float kNoDirection = 1e-5f;
 // The first infantry of `side` within reach of `at`, in list order.
 const SoldierWW1_Soldier* firstInfantryNear(const FactionController* side, const eng::Vec3& at) {
   if (!side) return nullptr;
-  for (const eng::Ref<SoldierWW1>& unit : side->_FactionSoldiersWW1) {
-    const SoldierWW1* u = unit.get();
-    if (!u || eng::math::magnitude(u->transform().position() - at) > kCallOutReach) continue;
-    if (const SoldierWW1_Soldier* infantry = u->getComponent<SoldierWW1_Soldier>()) return infantry;
-  }
-  return nullptr;
+  const int found = spatial::first(side->_FactionSoldiersWW1, at, kCallOutReach, true, [](const SoldierWW1& u) {
+    return u.getComponent<SoldierWW1_Soldier>() != nullptr;
+  });
+  return found < 0 ? nullptr : side->_FactionSoldiersWW1[static_cast<size_t>(found)]->getComponent<SoldierWW1_Soldier>();
 }
 
 }  // namespace

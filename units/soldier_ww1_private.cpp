@@ -15,6 +15,7 @@
 #include "engine/runtime/runtime.hpp"
 #include "engine/runtime/time.hpp"
 #include "units/soldier_ww1_fps.hpp"
+#include "units/spatial_index.hpp"
 
 namespace game {
 
@@ -35,10 +36,9 @@ bool SoldierWW1_Private::grenadeThrowAllowed(const SoldierWW1& target) {
   const eng::Vec3 at = target.transform().position();
   if (eng::math::distance(at, transform().position()) <= kGrenadeMinDistance) return false;
   if (const FactionController* side = _FactionController.get()) {
-    for (const eng::Ref<SoldierWW1>& own : side->_FactionSoldiersWW1) {
-      const SoldierWW1* s = own.get();
-      if (s && eng::math::distance(s->transform().position(), at) < kGrenadeOwnSideClearance) return false;
-    }
+    if (spatial::any(side->_FactionSoldiersWW1, at, kGrenadeOwnSideClearance, false,
+                     [](const SoldierWW1&) { return true; }))
+      return false;
   }
   return true;
 }
