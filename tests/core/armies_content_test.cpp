@@ -5,24 +5,23 @@
 
 #include "core/army.hpp"
 #include "core/enemy_battle_comand.hpp"
+#include "core/game_types.hpp"
 #include "core/ranks.hpp"
+#include "engine/app/engine_types.hpp"
 #include "engine/content/content.hpp"
-#include "engine/render/register.hpp"
 #include "units/auto_shoot_target.hpp"
 #include "units/soldier_ww1.hpp"
 
 namespace game {
-void registerCoreTypes();
-void registerUnitsTypes();
-
 namespace {
 
 class ArmiesContent : public ::testing::Test {
  protected:
   void SetUp() override {
-    eng::registerRenderTypes();
-    registerCoreTypes();
-    registerUnitsTypes();
+    // Every type and layer the templates use, so that loading them reports nothing but real faults.
+    eng::registerEngineTypes();
+    registerGameTypes();
+    ASSERT_TRUE(content_.loadProject());
   }
   eng::Runtime runtime_;
   eng::Content content_{runtime_, WW_SOURCE_DIR "/content", eng::ContentOptions{true, false}};

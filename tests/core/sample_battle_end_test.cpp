@@ -26,7 +26,7 @@ namespace {
 // The sample battle as the menu opens its first level for the Allied army.
 class SampleBattleEnd : public ::testing::Test {
  protected:
-  void open(const std::string& level = "Sample 1", bool tutorialEnded = false) {
+  void open(const std::string& level = "Sample_1", bool tutorialEnded = false) {
     SavedValues::restoreStartValues();
     SavedValues::_Faction = 0;
     SavedValues::_Chapter = 1;
@@ -68,7 +68,7 @@ class SampleBattleEnd : public ::testing::Test {
 };
 
 TEST_F(SampleBattleEnd, AVictoryShowsTheRatingPaysAwardsAndOpensTheLevelAskPanel) {
-  open("Sample 1", true);  // a replay: the tutorial is over, so the start needs no own units
+  open("Sample_1", true);  // a replay: the tutorial is over, so the start needs no own units
   ASSERT_EQ(SavedValues::_ActualLevelIndex, 1);
   EXPECT_EQ(GameController::_I->TutorialController(), nullptr);
   GameController::_I->ModeManager()->StartBattle();
@@ -116,7 +116,7 @@ TEST_F(SampleBattleEnd, TheFirstBattleShowsItsCutsceneAndTheTutorialsFirstHint) 
 }
 
 TEST_F(SampleBattleEnd, AnotherLevelHasNoCutscene) {
-  open("Sample 2");
+  open("Sample_2");
   EXPECT_EQ(find("Cutscene"), nullptr);
 }
 
