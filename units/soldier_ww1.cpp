@@ -16,6 +16,7 @@
 #include "units/auto_shoot_target.hpp"
 #include "units/soldier_ww1_fps.hpp"
 #include "units/soldier_ww1_soldier.hpp"
+#include "units/spatial_index.hpp"
 
 namespace game {
 
@@ -60,8 +61,9 @@ void SoldierWW1::AlertOtherAboutDead() {
   GameController* hub = GameController::_I.get();
   VoiceoverManager* voice = hub ? hub->_VoiceoverManager.get() : nullptr;
   const eng::Vec3 here = transform().position();
-  // A comrade's reaction may send it elsewhere, but never off the list; a copy keeps the walk safe anyway.
-  const std::vector<eng::Ref<SoldierWW1>> comrades = side->_FactionSoldiersWW1;
+  // The comrades near enough are taken before any reacts: a reaction may change the list.
+  const std::vector<eng::Ref<SoldierWW1>> comrades =
+      spatial::withinRefs(side->_FactionSoldiersWW1, here, kFallenAllyRadius, /*inclusive=*/false);
   for (const eng::Ref<SoldierWW1>& ref : comrades) {
     SoldierWW1_Soldier* comrade = reactingInfantry(ref, this);
     if (!comrade || eng::math::distance(comrade->transform().position(), here) >= kFallenAllyRadius) continue;
@@ -77,8 +79,9 @@ void SoldierWW1::BombBlastArea(int pDamage) {
   FactionController* side = ownSide();
   if (!side) return;
   const eng::Vec3 here = transform().position();
-  // Damage can kill, and a death takes the unit off this very list: walk a copy.
-  const std::vector<eng::Ref<SoldierWW1>> comrades = side->_FactionSoldiersWW1;
+  // Damage can kill, and a death takes the unit off this very list: the ones in reach are taken first.
+  const std::vector<eng::Ref<SoldierWW1>> comrades =
+      spatial::withinRefs(side->_FactionSoldiersWW1, here, kBombBlastRadius, /*inclusive=*/false);
   for (const eng::Ref<SoldierWW1>& ref : comrades) {
     SoldierWW1_Soldier* comrade = reactingInfantry(ref, this);
     if (!comrade || eng::math::distance(comrade->transform().position(), here) >= kBombBlastRadius) continue;

@@ -23,6 +23,7 @@
 #include "engine/runtime/runtime.hpp"
 #include "engine/runtime/time.hpp"
 #include "units/bone.hpp"
+#include "units/spatial_index.hpp"
 
 namespace game {
 
@@ -591,44 +592,29 @@ void SoldierWW1_Soldier::FindNearestEnemy() {
   if (!_IsAlive || inMode(GameMode::Building) || inMode(GameMode::Sandbox)) return;
   FactionController* enemies = enemySide();
   if (!enemies) return;
-  for (const eng::Ref<SoldierWW1>& ref : enemies->_FactionSoldiersWW1) {
-    SoldierWW1* enemy = ref.get();
-    if (!enemy || enemy->_IsFPS || enemy->_IsMilitaryEquipment) continue;
-    if (eng::math::distance(enemy->transform().position(), transform().position()) <= _Range) {
-      _TargetEnemy = enemy;
-      gets(Command::Shoot);
-      return;
-    }
-  }
+  const auto& list = enemies->_FactionSoldiersWW1;
+  const int found = spatial::first(list, transform().position(), _Range, /*inclusive=*/true,
+                                   [](const SoldierWW1& enemy) { return !enemy._IsFPS && !enemy._IsMilitaryEquipment; });
+  if (found < 0) return;
+  _TargetEnemy = list[static_cast<size_t>(found)];
+  gets(Command::Shoot);
 }
 
 SoldierWW1* SoldierWW1_Soldier::nearestEnemyInRange(float& bestDistance) const {
   bestDistance = kInfinity;
   FactionController* enemies = enemySide();
   if (!enemies) return nullptr;
-  SoldierWW1* best = nullptr;
-  const eng::Vec3 own = transform().position();
-  for (const eng::Ref<SoldierWW1>& ref : enemies->_FactionSoldiersWW1) {
-    SoldierWW1* enemy = ref.get();
-    if (!enemy) continue;
-    const float d = eng::math::distance(enemy->transform().position(), own);
-    if (d < _Range && d < bestDistance) {
-      bestDistance = d;
-      best = enemy;
-    }
-  }
-  return best;
+  const auto& list = enemies->_FactionSoldiersWW1;
+  const int found =
+      spatial::nearest(list, transform().position(), _Range, [](const SoldierWW1&) { return true; }, &bestDistance);
+  return found < 0 ? nullptr : list[static_cast<size_t>(found)].get();
 }
 
 bool SoldierWW1_Soldier::anyEnemyWithin(float distance) const {
   FactionController* enemies = enemySide();
   if (!enemies) return false;
-  const eng::Vec3 own = transform().position();
-  for (const eng::Ref<SoldierWW1>& ref : enemies->_FactionSoldiersWW1) {
-    SoldierWW1* enemy = ref.get();
-    if (enemy && eng::math::distance(enemy->transform().position(), own) < distance) return true;
-  }
-  return false;
+  return spatial::any(enemies->_FactionSoldiersWW1, transform().position(), distance, /*inclusive=*/false,
+                      [](const SoldierWW1&) { return true; });
 }
 
 void SoldierWW1_Soldier::FindNearestEnemyReal() {
@@ -698,7 +684,7 @@ void SoldierWW1_Soldier::StartFindNearestcoverPosition() {
 
 void SoldierWW1_Soldier::StopFindingNearestCoverPosition() { cancelScheduled("FindNearestCoverPosition"); }
 
-bool SoldierWW1_Soldier::IsCoverTowardsEnemy(CoverPosition* pCoverPosition) const {
+bool SoldierWW1_Soldier::IsCoverTowardsEnemy(const CoverPosition* pCoverPosition) const {
   if (!pCoverPosition) return true;
   FactionController* side = _FactionController.get();
   const std::optional<eng::Vec3> enemies = side ? side->_AverageEnemyPosition() : std::nullopt;
@@ -749,46 +735,40 @@ void SoldierWW1_Soldier::FindNearestCoverPosition() {
   FactionController* side = _FactionController.get();
   const bool trench = side && side->_IsTrenchCoverPosition;
   const eng::Vec3 own = transform().position();
+  auto onStep = [this](const CoverPosition& cover) {
+    return cover._Faction == _Faction && cover._Occupancy == _OccupancyIndex;
+  };
 
-  for (size_t i = 0; i < covers.size(); ++i) {
-    CoverPosition* cover = covers[i].get();
-    if (!cover) {
-      covers.erase(covers.begin() + static_cast<std::ptrdiff_t>(i));
-      --i;
-      continue;
+  if (battleCommand == Command::Defense && !trench) {
+    // Without trenches a defending unit holds its own ground, as soon as the scan meets a cover of its side
+    // and step (whatever its distance). Destroyed covers met on the way leave the list.
+    const int found = spatial::first(covers, own, kInfinity, /*inclusive=*/false, onStep);
+    if (spatial::dropEmptyBefore(covers, found) >= 0) {
+      leaveActualCover();
+      walkHome();
+      return;
     }
-    const float d = eng::math::distance(cover->transform().position(), own);
-    if (!(d < _NearestFindNerestCoverPositionDistance) || cover->_Faction != _Faction ||
-        cover->_Occupancy != _OccupancyIndex)
-      continue;
-    const auto type = cover->_Type;
-    bool take = false;
-    switch (battleCommand) {
-      case Command::Defense:
-        if (!trench) {
-          // Without trenches a defending unit holds its own ground.
-          leaveActualCover();
-          walkHome();
-          return;
-        }
-        take = type == GlobalEnums::TypeOfCoverPosition::Trench && !IsCoverTowardsEnemy(cover);
-        break;
-      case Command::Offense:
-      case Command::TakeCover:
-        take = type == GlobalEnums::TypeOfCoverPosition::Battlefield;
-        break;
-      case Command::FindCoverTowardsEnemy:
-        take = type == (trench ? GlobalEnums::TypeOfCoverPosition::Trench
-                               : GlobalEnums::TypeOfCoverPosition::Battlefield) &&
-               IsCoverTowardsEnemy(cover);
-        break;
-      default:
-        break;
-    }
-    if (take) {
-      _NearestFindNerestCoverPositionDistance = d;
-      _NearestCoverPosition = cover;
-    }
+  } else {
+    spatial::dropEmptyBefore(covers, -1);
+    auto suits = [&](const CoverPosition& cover) {
+      if (!onStep(cover)) return false;
+      const auto type = cover._Type;
+      switch (battleCommand) {
+        case Command::Defense:
+          return type == GlobalEnums::TypeOfCoverPosition::Trench && !IsCoverTowardsEnemy(&cover);
+        case Command::Offense:
+        case Command::TakeCover:
+          return type == GlobalEnums::TypeOfCoverPosition::Battlefield;
+        case Command::FindCoverTowardsEnemy:
+          return type == (trench ? GlobalEnums::TypeOfCoverPosition::Trench
+                                 : GlobalEnums::TypeOfCoverPosition::Battlefield) &&
+                 IsCoverTowardsEnemy(&cover);
+        default:
+          return false;
+      }
+    };
+    const int found = spatial::nearest(covers, own, kInfinity, suits, &_NearestFindNerestCoverPositionDistance);
+    if (found >= 0) _NearestCoverPosition = covers[static_cast<size_t>(found)];
   }
 
   if (CoverPosition* best = _NearestCoverPosition.get()) {

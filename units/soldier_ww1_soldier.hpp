@@ -124,7 +124,7 @@ class SoldierWW1_Soldier : public SoldierWW1_AI {
   void StopFindingNearestCoverPosition();
   // Within 65 degrees, seen from above, of the direction to the enemies' mean position; true when there is
   // no direction to compare (no living enemy, or the cover or the enemies right here).
-  bool IsCoverTowardsEnemy(CoverPosition* pCoverPosition) const;
+  bool IsCoverTowardsEnemy(const CoverPosition* pCoverPosition) const;
   // Claims a free cover of the hub's enemy cover list at random, giving up the previous claim first.
   void FindRandomEnemyCover();
 

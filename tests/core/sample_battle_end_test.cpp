@@ -3,8 +3,10 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/cutscene_skipper.hpp"
+#include "core/faction_controller.hpp"
 #include "core/game_controller.hpp"
 #include "core/mode_manager.hpp"
 #include "core/saved_values.hpp"
@@ -15,6 +17,7 @@
 #include "engine/runtime/runtime.hpp"
 #include "engine/ui/ui_graphic.hpp"
 #include "frontend/xp_manager.hpp"
+#include "units/soldier_ww1.hpp"
 
 namespace game {
 void registerCoreTypes();
@@ -72,7 +75,14 @@ TEST_F(SampleBattleEnd, AVictoryShowsTheRatingPaysAwardsAndOpensTheLevelAskPanel
   ASSERT_EQ(SavedValues::_ActualLevelIndex, 1);
   EXPECT_EQ(GameController::_I->TutorialController(), nullptr);
   GameController::_I->ModeManager()->StartBattle();
-  app_->run(64);  // the first poll: neither side has units, which is a victory
+  // The placed enemy line leaves the field before the first poll; with no own units either, the poll
+  // finds both lists empty, which is a victory.
+  std::vector<eng::Object*> enemies;
+  for (const auto& unit : GameController::_I->Enemy()->_FactionSoldiersWW1)
+    if (unit) enemies.push_back(&unit->object());
+  EXPECT_FALSE(enemies.empty()) << "the scene places an enemy line";
+  for (eng::Object* o : enemies) eng::destroy(o);
+  app_->run(64);
   const WinLossChecker* checker = get<WinLossChecker>("WinLossChecker");
   ASSERT_TRUE(checker && checker->_GameEnded);
   EXPECT_TRUE(shown("VictoryPanel"));
