@@ -110,6 +110,8 @@ void SoldierWW1_Soldier::onStart() {
   LateStart();
   SetRifleTransform(0);
   _ReactionDelay = eng::Random::shared().rangeClosed(0.75f, 1.7f);
+  // A unit placed dead has gone through its death already: its agent and component are on their way out.
+  if (_DeathCounted) return;
   if (inMode(GameMode::Sandbox)) {
     SandboxAddHeightCorrector();
   } else if (eng::NavAgent* agent = _NavmeshAgent.get()) {
@@ -140,7 +142,7 @@ void SoldierWW1_Soldier::LateStart() {
   if (_IsDeadFromBeginning) Die(GlobalEnums::TypeOfDamage::Normal);
   _ShootTimer = _DefaultShootingTimer;
   _EnemyCoverTresholdTime = eng::Random::shared().rangeClosed(8, 30);
-  FindNearestCoverPosition();
+  if (!_DeathCounted) FindNearestCoverPosition();
 }
 
 void SoldierWW1_Soldier::SetStartCommand() {
@@ -408,7 +410,9 @@ void SoldierWW1_Soldier::walkHome() {
 }
 
 void SoldierWW1_Soldier::leaveActualCover() {
-  if (CoverPosition* cover = _ActualCoverPosition.get()) --cover->_Occupancy;
+  // A cover taken by a random pick was never counted in, so it is not counted out below zero: at -1 no scan
+  // could ever choose it again.
+  if (CoverPosition* cover = _ActualCoverPosition.get(); cover && cover->_Occupancy > 0) --cover->_Occupancy;
   _ActualCoverPosition = nullptr;
 }
 

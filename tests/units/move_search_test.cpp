@@ -242,6 +242,23 @@ TEST(InfantryCoverScan, EmptyCoversComeBeforeOccupiedOnesAndTiesGoToTheEarlier) 
   EXPECT_EQ(w.cover("Near but taken")->_Occupancy, 2);
 }
 
+TEST(InfantryCoverScan, LeavingACoverNeverCountedInLeavesItsOccupancyAtZero) {
+  MoveWorld w({.soldiers = {{"Own"}},
+               .covers = {{"Picked at random", Faction::Ally, {40, 0, 0}}, {"Near", Faction::Ally, {3, 0, 0}}}});
+  w.begin();
+  w.allyCommands()->_ActualCommand = Command::Offense;
+  SoldierWW1_Soldier* own = w.soldier("Own");
+  own->_ActualCoverPosition = w.cover("Picked at random");  // reached without a scan's count
+  scanNow(*own);
+  EXPECT_EQ(own->_TargetCoverPosition.get(), w.cover("Near"));
+  EXPECT_EQ(w.cover("Picked at random")->_Occupancy, 0);
+  // Still on the scan's first step, so it can be chosen again.
+  w.cover("Near")->_Occupancy = 1;
+  own->_ActualCoverPosition = nullptr;
+  scanNow(*own);
+  EXPECT_EQ(own->_TargetCoverPosition.get(), w.cover("Picked at random"));
+}
+
 TEST(InfantryCoverScan, TheSidesBattleCommandPicksTrenchOrBattlefieldCovers) {
   const struct {
     const char* what;
