@@ -690,7 +690,10 @@ void moveAgent(NavSystem::Impl& m, float attachDistance, NavAgent& a, detail::Na
   const Vec3 flat(v.x, 0, v.z);
   if (math::sqrMagnitude(flat) > 1e-6f && a.angularSpeed > 0) {
     const Quat want = math::lookRotation(flat);
-    t.setRotation(math::rotateTowards(t.rotation(), want, a.angularSpeed * dt));
+    // Facing the way it already faces is no change: the transform (and what mirrors it) stays as it is.
+    const Quat now = t.rotation();
+    const Quat next = math::rotateTowards(now, want, a.angularSpeed * dt);
+    if (next != now) t.setRotation(next);
   }
   if (stepLen > 0) place(a, c);
 }

@@ -47,6 +47,7 @@ class CharacterController : public Collider {
   RayTestResult exactRaycast(const ColliderPose& pose, const Vec3& origin, const Vec3& direction,
                              float maxDistance) const override;
   ColliderPose computePose() const override;
+  bool poseFollowsTransform() const override { return false; }
 
  private:
   void scaled(const Vec3& scale, float& radius, float& halfSegment) const;

@@ -25,6 +25,7 @@ void Collider::setCenter(const Vec3& center) {
   center_ = center;
   if (!state_) return;
   state_->seenVersion = state_->relVersion = 0;
+  state_->frameDirty = true;
   state_->world->changed = true;
 }
 

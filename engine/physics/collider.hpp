@@ -94,6 +94,9 @@ class Collider : public Component {
   // Volume at that scale, weighting this collider in a body's automatic centre of mass (0: not counted).
   virtual float volume(const Vec3& /*scale*/) const { return 0; }
   virtual ColliderPose computePose() const;
+  // False for a kind whose pose ignores the transform's rotation or scale (it stays upright, say): its
+  // place relative to the root of its hierarchy then also moves when the root turns or scales.
+  virtual bool poseFollowsTransform() const { return true; }
   // The shape must be rebuilt before the next query or step (a size or the mesh changed).
   void shapeChanged();
   // Sets a value the shape is built from; the shape is rebuilt only when it really changes.

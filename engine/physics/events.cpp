@@ -89,7 +89,8 @@ void WorldImpl::diffTriggers() {
   btOverlappingPairCache* cache = queryBroadphase.getOverlappingPairCache();
   // Each broadphase pair carries the diff that last tested it and the result. A pair found inside by the
   // previous diff is in the books (any change to the rule's inputs replaces the broadphase pair), so only
-  // changes need the books; and a test is reused while neither side's query object changed since.
+  // changes need the books; and a test is reused while neither side's query object changed since, or
+  // while both lie under one root and neither moved relative to it.
   const uint32_t serial = ++diffSerial;
   std::vector<PairKey> fresh, gone, still;
   const int n = cache->getNumOverlappingPairs();
@@ -105,7 +106,10 @@ void WorldImpl::diffTriggers() {
     const bool wasInside = tested + 1 == serial && (stored & 1u);
     if (!wasInside && (!qualifies(*a, *b) || !eligible(*a) || !eligible(*b))) continue;
     bool hit;
-    if (tested > 0 && tested >= a->changedAt && tested >= b->changedAt) {
+    const bool unchanged = tested >= a->changedAt && tested >= b->changedAt;
+    const bool heldTogether = a->frameRoot && a->frameRoot == b->frameRoot && tested >= a->frameChangedAt &&
+                              tested >= b->frameChangedAt && tested >= hierarchyChangedAt;
+    if (tested > 0 && (unchanged || heldTogether)) {
       hit = (stored & 1u) != 0;
     } else {
       PairTest test;

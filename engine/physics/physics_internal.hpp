@@ -74,6 +74,14 @@ struct ColliderState {
 
   std::vector<ColliderState*> partners;  // trigger pairs this collider is in
   uint32_t changedAt = 0;  // first trigger diff after its query object last changed
+  // Its place relative to the root of its hierarchy: two colliders under one root that both kept theirs
+  // still lie the same way to each other, so the last test of their pair holds however the root moved.
+  const Transform* frameRoot = nullptr;
+  uint64_t frameStamp = 0;  // local versions from its transform up to the root
+  Quat frameRootRotation{1, 0, 0, 0};
+  Vec3 frameRootScale{1, 1, 1};
+  bool frameDirty = true;   // its centre changed
+  uint32_t frameChangedAt = 0;  // first trigger diff after that place last changed
 
   bool isController() const { return collider->shapeKind() == ShapeKind::Controller; }
   bool countsAsBody() const { return body != nullptr || isController(); }
@@ -175,6 +183,7 @@ struct WorldImpl {
   std::array<LayerMask, 32> matrix;  // the runtime's collision matrix as of matrixVersion
   void refreshMatrix();
   uint32_t diffSerial = 0;  // trigger diffs so far
+  uint32_t hierarchyChangedAt = 0;  // first trigger diff after some object changed its parent
   Vec3 gravity{0, -9.81f, 0};
   bool queriesHitTriggers = true;
 
@@ -211,6 +220,7 @@ struct WorldImpl {
   void syncMoved(Object& object);
   void rebuildShape(ColliderState& c);
   void placeInQuery(ColliderState& c, bool refresh);
+  void trackFrame(ColliderState& c, bool refresh);
   void placeInDynamics(ColliderState& c, bool refresh);
   void removeFromQuery(ColliderState& c);
   void removeFromDynamics(ColliderState& c);

@@ -379,8 +379,29 @@ void WorldImpl::rebuildShape(ColliderState& c) {
   c.shapeDirty = false;
 }
 
+void WorldImpl::trackFrame(ColliderState& c, bool refresh) {
+  const Transform* t = &c.collider->transform();
+  uint64_t stamp = 0;
+  for (; t->parent(); t = t->parent()) stamp += t->localVersion();
+  Quat rotation = c.collider->poseFollowsTransform() ? Quat(1, 0, 0, 0) : t->localRotation();
+  // An upright capsule is the same capsule turned about the vertical: a root that only turns about the
+  // vertical keeps it where it was relative to the root.
+  if (c.isController() && rotation.x == 0 && rotation.z == 0) rotation = Quat(1, 0, 0, 0);
+  const Vec3 scale = t->localScale();
+  if (refresh || c.frameDirty || t != c.frameRoot || stamp != c.frameStamp || rotation != c.frameRootRotation ||
+      scale != c.frameRootScale) {
+    c.frameRoot = t;
+    c.frameStamp = stamp;
+    c.frameRootRotation = rotation;
+    c.frameRootScale = scale;
+    c.frameDirty = false;
+    c.frameChangedAt = diffSerial + 1;
+  }
+}
+
 void WorldImpl::placeInQuery(ColliderState& c, bool refresh) {
   c.changedAt = diffSerial + 1;
+  trackFrame(c, refresh);
   if (!c.live || !c.hasShape) {
     removeFromQuery(c);
     return;
@@ -677,6 +698,7 @@ void WorldImpl::writeBack(BodyState& b) {
       c->query.setWorldTransform(c->worldTransform());
       query.updateSingleAabb(&c->query);
       c->changedAt = diffSerial + 1;
+      trackFrame(*c, false);
     }
   }
 }
@@ -868,6 +890,9 @@ void PhysicsWorld::onObjectLayerChanged(Object& o, int /*previousLayer*/) {
   impl_->changed = true;
 }
 
-void PhysicsWorld::onObjectParentChanged(Object& /*o*/) { impl_->structureDirty = true; }
+void PhysicsWorld::onObjectParentChanged(Object& /*o*/) {
+  impl_->structureDirty = true;
+  impl_->hierarchyChangedAt = impl_->diffSerial + 1;
+}
 
 }  // namespace eng

@@ -20,10 +20,15 @@ float safeDiv(float a, float b) { return b == 0.0f ? 0.0f : a / b; }
 }  // namespace
 
 void Transform::touch() {
+  ++localVersion_;
+  touchWorld();
+}
+
+void Transform::touchWorld() {
   ++changeCount_;
   worldDirty_ = true;
   ++version_;
-  for (Transform* c : children_) c->touch();
+  for (Transform* c : children_) c->touchWorld();
 }
 
 void Transform::updateWorld() const {

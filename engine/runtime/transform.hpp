@@ -95,12 +95,16 @@ class Transform {
   // Moves on whenever any transform of the process changes, so a mirror can skip comparing versions when
   // nothing moved since it last looked.
   static uint64_t changeCount() { return changeCount_; }
+  // Moves on whenever this transform's own local values or its parent change, not when a parent moves:
+  // while it stays, the pose relative to the parent is the same.
+  uint32_t localVersion() const { return localVersion_; }
 
  private:
   friend class Object;
   friend class Runtime;
   explicit Transform(Object* owner) : object_(owner) {}
   void touch();  // local change: this subtree's world pose is stale
+  void touchWorld();
   void updateWorld() const;
   void linkParent(Transform* parent, bool keepWorldPose);
 
@@ -111,6 +115,7 @@ class Transform {
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
   uint32_t version_ = 1;
+  uint32_t localVersion_ = 1;
   inline static uint64_t changeCount_ = 0;
   mutable bool worldDirty_ = true;
   mutable Mat4 localToWorld_{1.0f};

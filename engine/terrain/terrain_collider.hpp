@@ -44,6 +44,7 @@ class TerrainCollider : public Collider {
   RayTestResult exactRaycast(const ColliderPose& pose, const Vec3& origin, const Vec3& direction,
                              float maxDistance) const override;
   ColliderPose computePose() const override;
+  bool poseFollowsTransform() const override { return false; }
 
  private:
   // The heights as the Bullet shape reads them. Shapes keep the field they were built on alive; a height

@@ -189,5 +189,63 @@ TEST_F(Triggers, EntriesOfAColliderMadeDuringAPhysicsStepWaitForTheNextFrame) {
   EXPECT_EQ(only(log, "zone"), (Log{"zone start", "zone enter body"}));
 }
 
+// A soldier's hit zone and its upright controller under one root: the pair holds while the root walks and
+// turns about the vertical, and follows every change of how the two lie to each other.
+TEST_F(Triggers, PartsUnderOneRootFollowEveryChangeOfHowTheyLie) {
+  Object* soldier = make("soldier", Vec3(0));
+  auto* controller = soldier->addComponent<CharacterController>();
+  controller->setRadius(0.35f);
+  controller->setHeight(1.8f);
+  controller->setCenter({0, 0.9f, 0});
+  Object* zone = make("zone", Vec3(0), soldier);
+  zone->transform().setLocalPosition({0.3f, 1.6f, 0});
+  kinematic(*zone);
+  auto* ball = zone->addComponent<SphereCollider>();
+  ball->setRadius(0.1f);
+  ball->setTrigger(true);
+  listen(*zone);
+  step();
+  EXPECT_EQ(only(log, "zone enter"), (Log{"zone enter soldier"}));
+
+  struct Move {
+    const char* name;
+    std::function<void()> apply;
+    Log events;
+  } moves[] = {
+      {"walks and turns about the vertical",
+       [&] { soldier->transform().setPose({7, 0, -3}, math::euler({0, 90, 0})); }, {}},
+      {"turns again", [&] { soldier->transform().setRotation(math::euler({0, 200, 0})); }, {}},
+      {"zone moves on the body", [&] { zone->transform().setLocalPosition({1.5f, 1.6f, 0}); }, {"zone exit soldier"}},
+      {"zone comes back", [&] { zone->transform().setLocalPosition({0.3f, 1.6f, 0}); }, {"zone enter soldier"}},
+      {"controller shifts", [&] { controller->setCenter({0, 3, 0}); }, {"zone exit soldier"}},
+      {"controller returns", [&] { controller->setCenter({0, 0.9f, 0}); }, {"zone enter soldier"}},
+      // Just off the capsule's rounded top, within its box.
+      {"zone shrinks above the shoulder",
+       [&] {
+         zone->transform().setLocalPosition({0.3f, 1.76f, 0});
+         ball->setRadius(0.03f);
+       },
+       {"zone exit soldier"}},
+      // The controller stays upright while the zone goes round with the root, over the capsule's top.
+      {"leans over", [&] { soldier->transform().setRotation(math::euler({0, 0, 20})); }, {"zone enter soldier"}},
+      {"zone in front",
+       [&] {
+         soldier->transform().setRotation(Quat(1, 0, 0, 0));
+         zone->transform().setLocalPosition({0, 1, 0.5f});
+         ball->setRadius(0.1f);
+       },
+       {"zone exit soldier"}},
+      // The controller's radius follows the wider of x and z; the zone comes along with the squeezed z.
+      {"root squeezed", [&] { soldier->transform().setLocalScale({1, 1, 0.5f}); }, {"zone enter soldier"}},
+  };
+  for (const Move& m : moves) {
+    SCOPED_TRACE(m.name);
+    log.clear();
+    m.apply();
+    step();
+    EXPECT_EQ(only(log, "zone "), m.events);
+  }
+}
+
 }  // namespace
 }  // namespace eng::test
