@@ -1,7 +1,7 @@
 // The shipped sample battle played from its script, as `./run.sh` plays it: the same seed gives the same
 // course and hash, the purchases spend the listed prices from the level budget, bought units wait through
-// the build phase, the grid and the plain list walks end in the same state, and (once the battle's end is
-// part of the game) the battle ends with its payout in the persisted store.
+// the build phase, the grid and the plain list walks end in the same state, and the battle ends with its
+// payout in the persisted store.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,7 +20,6 @@
 #include "core/ranks.hpp"
 #include "engine/app/engine_types.hpp"
 #include "engine/content/content.hpp"
-#include "engine/content/type_info.hpp"
 #include "units/soldier_ww1.hpp"
 
 namespace game {
@@ -62,9 +61,6 @@ class SampleBattleRun : public ::testing::Test {
     for (std::string line; std::getline(in, line);) out.push_back(line);
     return out;
   }
-  // The battle's end comes with the win/loss checker; until it is part of the game, a run reaches its limit.
-  static bool battleCanEnd() { return eng::types().find("WinLossChecker") != nullptr; }
-
   BattleScript script_;
 };
 
@@ -92,11 +88,6 @@ TEST_F(SampleBattleRun, OneSeedPlaysTheSameBattleTwiceAndTheGridChangesNothing) 
   }
   EXPECT_EQ(reports, static_cast<int>(first.result.gameTime / 10 + 1e-6));
 
-  if (!battleCanEnd()) {
-    EXPECT_EQ(first.result.resultLine, "result: none");
-    EXPECT_EQ(first.code, kBattleUndecided);
-    return;
-  }
   EXPECT_EQ(first.code, kBattleDecided);
   EXPECT_TRUE(first.result.ended);
   EXPECT_TRUE(std::regex_match(first.result.resultLine,
@@ -181,7 +172,6 @@ TEST_F(SampleBattleRun, AnotherSeedAlsoComesToAnEnd) {
   const PlayedRun run = play(5);
   ASSERT_TRUE(run.result.started) << run.out;
   EXPECT_EQ(lines(run.out).front(), "scene Scene_SampleBattle, level Sample_1, seed 5");
-  if (!battleCanEnd()) GTEST_SKIP() << "the battle's end is not part of the game yet";
   EXPECT_EQ(run.code, kBattleDecided);
   EXPECT_TRUE(run.result.ended) << run.out;
 }
