@@ -3,6 +3,8 @@
 
 #include "engine/physics/physics_internal.hpp"
 
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
+
 namespace eng::detail {
 
 namespace {
@@ -20,6 +22,26 @@ struct PairTest : btCollisionWorld::ContactResultCallback {
     return 0;
   }
 };
+
+// Overlap of two convex shapes, touching included, from the distance of their cores (each shape less its
+// margin): the contact test's answer without working out how deep they go, which dominates the cost of
+// crowds of overlapping hit zones. Two boxes or two spheres keep Bullet's exact tests of their own;
+// 0 or 1, or -1 where the distance could not be told.
+int convexOverlap(const btCollisionObject& a, const btCollisionObject& b) {
+  const btCollisionShape* sa = a.getCollisionShape();
+  const btCollisionShape* sb = b.getCollisionShape();
+  if (!sa || !sb || !sa->isConvex() || !sb->isConvex()) return -1;
+  const int ta = sa->getShapeType();
+  if (ta == sb->getShapeType() && (ta == BOX_SHAPE_PROXYTYPE || ta == SPHERE_SHAPE_PROXYTYPE)) return -1;
+  const auto* ca = static_cast<const btConvexShape*>(sa);
+  const auto* cb = static_cast<const btConvexShape*>(sb);
+  const btTransform& wa = a.getWorldTransform();
+  const btTransform& wb = b.getWorldTransform();
+  btGjkEpaSolver2::sResults r;
+  if (btGjkEpaSolver2::Distance(ca, wa, cb, wb, wb.getOrigin() - wa.getOrigin(), r))
+    return r.distance <= ca->getMargin() + cb->getMargin() ? 1 : 0;
+  return r.status == btGjkEpaSolver2::sResults::Penetrating ? 1 : -1;
+}
 
 // Every listening component of the object, in component order.
 template <class F>
@@ -108,13 +130,18 @@ void WorldImpl::diffTriggers() {
     bool hit;
     const bool unchanged = tested >= a->changedAt && tested >= b->changedAt;
     const bool heldTogether = a->frameRoot && a->frameRoot == b->frameRoot && tested >= a->frameChangedAt &&
-                              tested >= b->frameChangedAt && tested >= hierarchyChangedAt;
+                              tested >= b->frameChangedAt;
     if (tested > 0 && (unchanged || heldTogether)) {
       hit = (stored & 1u) != 0;
     } else {
-      PairTest test;
-      query.contactPairTest(oa, ob, test);
-      hit = test.hit;
+      const int overlap = convexOverlap(*oa, *ob);
+      if (overlap >= 0) {
+        hit = overlap == 1;
+      } else {
+        PairTest test;
+        query.contactPairTest(oa, ob, test);
+        hit = test.hit;
+      }
     }
     bp.m_internalTmpValue = static_cast<int>((serial << 1) | (hit ? 1u : 0u));
     if (wasInside) {

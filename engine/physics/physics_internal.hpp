@@ -80,7 +80,7 @@ struct ColliderState {
   uint64_t frameStamp = 0;  // local versions from its transform up to the root
   Quat frameRootRotation{1, 0, 0, 0};
   Vec3 frameRootScale{1, 1, 1};
-  bool frameDirty = true;   // its centre changed
+  bool frameDirty = true;   // its centre or a parent above it changed
   uint32_t frameChangedAt = 0;  // first trigger diff after that place last changed
 
   bool isController() const { return collider->shapeKind() == ShapeKind::Controller; }
@@ -183,7 +183,6 @@ struct WorldImpl {
   std::array<LayerMask, 32> matrix;  // the runtime's collision matrix as of matrixVersion
   void refreshMatrix();
   uint32_t diffSerial = 0;  // trigger diffs so far
-  uint32_t hierarchyChangedAt = 0;  // first trigger diff after some object changed its parent
   Vec3 gravity{0, -9.81f, 0};
   bool queriesHitTriggers = true;
 

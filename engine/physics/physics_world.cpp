@@ -890,9 +890,11 @@ void PhysicsWorld::onObjectLayerChanged(Object& o, int /*previousLayer*/) {
   impl_->changed = true;
 }
 
-void PhysicsWorld::onObjectParentChanged(Object& /*o*/) {
+void PhysicsWorld::onObjectParentChanged(Object& o) {
   impl_->structureDirty = true;
-  impl_->hierarchyChangedAt = impl_->diffSerial + 1;
+  // The colliders below now lie under other parents: their places relative to the root start over.
+  for (Collider* c : o.getComponentsInChildren<Collider>(true))
+    if (c->state_) c->state_->frameDirty = true;
 }
 
 }  // namespace eng
