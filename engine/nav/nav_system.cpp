@@ -688,14 +688,25 @@ void moveAgent(NavSystem::Impl& m, float attachDistance, NavAgent& a, detail::Na
   }
 
   const Vec3 flat(v.x, 0, v.z);
+  bool turns = false;
+  Quat facing;
   if (math::sqrMagnitude(flat) > 1e-6f && a.angularSpeed > 0) {
     const Quat want = math::lookRotation(flat);
     // Facing the way it already faces is no change: the transform (and what mirrors it) stays as it is.
     const Quat now = t.rotation();
-    const Quat next = math::rotateTowards(now, want, a.angularSpeed * dt);
-    if (next != now) t.setRotation(next);
+    facing = math::rotateTowards(now, want, a.angularSpeed * dt);
+    turns = facing != now;
   }
-  if (stepLen > 0) place(a, c);
+  if (turns && stepLen > 0) {
+    // One change of the transform for both, so its subtree is told once.
+    t.setPose(c.position + Vec3(0, a.baseOffset, 0), facing);
+    c.placed = t.position();
+    c.placedValid = true;
+  } else if (turns) {
+    t.setRotation(facing);
+  } else if (stepLen > 0) {
+    place(a, c);
+  }
 }
 
 }  // namespace
