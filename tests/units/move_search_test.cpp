@@ -12,6 +12,7 @@
 #include "core/saved_values.hpp"
 #include "engine/base/log.hpp"
 #include "move_fixture.hpp"
+#include "units/spatial_index.hpp"
 
 namespace game {
 namespace {
@@ -240,6 +241,58 @@ TEST(InfantryCoverScan, EmptyCoversComeBeforeOccupiedOnesAndTiesGoToTheEarlier) 
   own->FindNearestCoverPosition();
   EXPECT_EQ(own->_TargetCoverPosition.get(), w.cover("Near but taken"));
   EXPECT_EQ(w.cover("Near but taken")->_Occupancy, 2);
+}
+
+// The scan asks the spatial grid, and with the grid switched off walks the list: on fields of many covers,
+// with equal distances and occupied covers, both roads choose the same cover and climb the same ladder.
+TEST(InfantryCoverScan, TheGridAndTheListWalkChooseAlike) {
+  int chosenAny = 0;
+  for (const int32_t seed : {1, 2, 3}) {
+    eng::Random r(seed);
+    std::vector<CoverSpec> covers;
+    for (int i = 0; i < 40; ++i) {
+      // Whole metres, so that several covers lie at one distance.
+      const eng::Vec3 at(static_cast<float>(r.rangeIncl(-25, 25)), 0, static_cast<float>(r.rangeIncl(-25, 25)));
+      covers.push_back({"Cover " + std::to_string(i), Faction::Ally, at,
+                        r.rangeIncl(0, 1) ? TypeOfCoverPosition::Trench : TypeOfCoverPosition::Battlefield,
+                        CoverPose::Unchanged, r.rangeIncl(0, 2)});
+    }
+    MoveWorld w({.soldiers = {{"Own"}, {"Foe", Faction::Enemy, {10, 0, 60}}}, .covers = covers});
+    w.begin();
+    w.stepFor(0.4f);
+    SoldierWW1_Soldier* own = w.soldier("Own");
+
+    // Four scans from the ladder's foot, from the field as it was made; the names chosen and the steps.
+    auto scans = [&](bool grid) {
+      for (const CoverSpec& spec : covers) w.cover(spec.name)->_Occupancy = spec.occupancy;
+      own->_TargetCoverPosition = nullptr;
+      const bool before = SpatialIndexSettings::enabled;
+      SpatialIndexSettings::enabled = grid;
+      std::vector<std::string> out;
+      for (int scan = 0; scan < 4; ++scan) {
+        scan == 0 ? scanNow(*own) : own->FindNearestCoverPosition();
+        const CoverPosition* chosen = own->_TargetCoverPosition.get();
+        out.push_back((chosen ? chosen->object().name() : "-") + " at step " + std::to_string(own->_OccupancyIndex) +
+                      ", command " + std::to_string(static_cast<int>(own->_ActualCommand)));
+        own->SetCommand(Command::FindNearestCoverPosition);
+      }
+      SpatialIndexSettings::enabled = before;
+      return out;
+    };
+    for (const Command battleCommand :
+         {Command::Offense, Command::FindCoverTowardsEnemy, Command::Defense, Command::TakeCover}) {
+      for (const bool trenches : {true, false}) {
+        SCOPED_TRACE(::testing::Message() << "seed " << seed << ", command " << static_cast<int>(battleCommand)
+                                          << ", trenches " << trenches);
+        w.ally()->_IsTrenchCoverPosition = trenches;
+        w.allyCommands()->_ActualCommand = battleCommand;
+        const std::vector<std::string> grid = scans(true);
+        EXPECT_EQ(grid, scans(false));
+        if (grid.front().rfind("Cover", 0) == 0) ++chosenAny;
+      }
+    }
+  }
+  EXPECT_GT(chosenAny, 12) << "most scans find a cover";
 }
 
 TEST(InfantryCoverScan, LeavingACoverNeverCountedInLeavesItsOccupancyAtZero) {
