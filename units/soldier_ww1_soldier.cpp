@@ -690,12 +690,19 @@ void SoldierWW1_Soldier::StopFindingNearestCoverPosition() { cancelScheduled("Fi
 
 bool SoldierWW1_Soldier::IsCoverTowardsEnemy(const CoverPosition* pCoverPosition) const {
   if (!pCoverPosition) return true;
+  return coverTowards(*pCoverPosition, enemiesMean());
+}
+
+std::optional<eng::Vec3> SoldierWW1_Soldier::enemiesMean() const {
   FactionController* side = _FactionController.get();
-  const std::optional<eng::Vec3> enemies = side ? side->_AverageEnemyPosition() : std::nullopt;
+  return side ? side->_AverageEnemyPosition() : std::nullopt;
+}
+
+bool SoldierWW1_Soldier::coverTowards(const CoverPosition& cover, const std::optional<eng::Vec3>& enemies) const {
   if (!enemies) return true;
   const eng::Vec3 own = transform().position();
   const eng::Vec3 toEnemy = horizontal(*enemies - own);
-  const eng::Vec3 toCover = horizontal(pCoverPosition->transform().position() - own);
+  const eng::Vec3 toCover = horizontal(cover.transform().position() - own);
   if (eng::math::sqrMagnitude(toEnemy) == 0 || eng::math::sqrMagnitude(toCover) == 0) return true;
   return eng::math::angle(toEnemy, toCover) < kTowardEnemyAngle;
 }
@@ -754,19 +761,29 @@ void SoldierWW1_Soldier::FindNearestCoverPosition() {
     }
   } else {
     spatial::dropEmptyBefore(covers, -1);
+    // Nothing moves during the scan, so the enemies' mean is taken once for every cover it weighs.
+    std::optional<eng::Vec3> mean;
+    bool meanTaken = false;
+    auto towards = [&](const CoverPosition& cover) {
+      if (!meanTaken) {
+        mean = enemiesMean();
+        meanTaken = true;
+      }
+      return coverTowards(cover, mean);
+    };
     auto suits = [&](const CoverPosition& cover) {
       if (!onStep(cover)) return false;
       const auto type = cover._Type;
       switch (battleCommand) {
         case Command::Defense:
-          return type == GlobalEnums::TypeOfCoverPosition::Trench && !IsCoverTowardsEnemy(&cover);
+          return type == GlobalEnums::TypeOfCoverPosition::Trench && !towards(cover);
         case Command::Offense:
         case Command::TakeCover:
           return type == GlobalEnums::TypeOfCoverPosition::Battlefield;
         case Command::FindCoverTowardsEnemy:
           return type == (trench ? GlobalEnums::TypeOfCoverPosition::Trench
                                  : GlobalEnums::TypeOfCoverPosition::Battlefield) &&
-                 IsCoverTowardsEnemy(&cover);
+                 towards(cover);
         default:
           return false;
       }

@@ -4,6 +4,7 @@
 // one; the per-frame behaviour step finishes what each command needs over time (turning, arrival, lost
 // targets). Two repeating searches run by name: the target search ("FindNearestEnemyReal") and the cover
 // scan ("FindNearestCoverPosition"). Fighting, damage and death live in soldier_ww1_soldier_combat.cpp.
+#include <optional>
 #include <vector>
 
 #include "battlefield/cover_position.hpp"
@@ -175,6 +176,9 @@ class SoldierWW1_Soldier : public SoldierWW1_AI {
   static void describe(eng::Binder<SoldierWW1_Soldier>& b);
 
  private:
+  // The living enemies' mean position, and whether a cover lies toward it (true without one).
+  std::optional<eng::Vec3> enemiesMean() const;
+  bool coverTowards(const CoverPosition& cover, const std::optional<eng::Vec3>& enemies) const;
   static constexpr size_t kReceivedCommandsKept = 64;
 
   FactionController* enemySide() const;
