@@ -6,8 +6,13 @@
 namespace eng {
 
 const Mesh* MeshRenderer::mesh() const {
-  const MeshHolder* h = getComponent<MeshHolder>();
-  return h ? h->sharedMesh().get() : nullptr;
+  const uint32_t version = object().componentsVersion();
+  if (!holderKnown_ || holderFor_ != version) {
+    holder_ = getComponent<MeshHolder>();
+    holderFor_ = version;
+    holderKnown_ = true;
+  }
+  return holder_ ? holder_->sharedMesh().get() : nullptr;
 }
 
 Bounds MeshRenderer::worldBounds() const {

@@ -10,6 +10,8 @@
 
 namespace eng {
 
+class MeshHolder;
+
 class MeshRenderer : public Drawable {
  public:
   // The object's MeshHolder mesh, or null.
@@ -17,6 +19,12 @@ class MeshRenderer : public Drawable {
   Bounds worldBounds() const override;
 
   static void describe(Binder<MeshRenderer>& b);
+
+ private:
+  // The holder as last looked up, while the object's component list stays as it was then.
+  mutable const MeshHolder* holder_ = nullptr;
+  mutable uint32_t holderFor_ = 0;
+  mutable bool holderKnown_ = false;
 };
 
 // Bone influences per vertex used when skinning; a renderer-only setting (the level-of-detail pass lowers it

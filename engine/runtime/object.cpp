@@ -111,6 +111,7 @@ Component* Object::addComponent(std::unique_ptr<Component> component, CallbackMa
   c->mask_ = mask;
   if (dying_) c->dying_ = true;
   components_.push_back(std::move(component));
+  ++componentsVersion_;
   if (committed_) {
     runtime_->impl_->registerComponent(c);
     runtime_->impl_->syncComponent(c);

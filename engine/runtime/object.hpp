@@ -176,6 +176,9 @@ class Object : public detail::Handled {
 
   // --- Components -----------------------------------------------------------------------------------
   size_t componentCount() const { return components_.size(); }
+  // Moves on whenever a component joins this object or leaves it (goes, or is freed), so a lookup of one
+  // of its components can be kept until then.
+  uint32_t componentsVersion() const { return componentsVersion_; }
   Component* componentAt(size_t index) const {
     return index < components_.size() ? components_[index].get() : nullptr;
   }
@@ -226,6 +229,7 @@ class Object : public detail::Handled {
   size_t listIndex_ = 0;         // in Runtime::objects()
   Transform transform_{this};
   std::vector<std::unique_ptr<Component>> components_;
+  uint32_t componentsVersion_ = 0;
 };
 
 // --- Templates -----------------------------------------------------------------------------------------

@@ -444,6 +444,7 @@ void Runtime::Impl::destroyComponentCallbacks(Component* c) {
     if (c->created_ && !c->gone_) c->onDestroy();
   }
   c->gone_ = true;
+  ++c->object_->componentsVersion_;
   goneComponents.push_back(c);
 }
 
@@ -477,6 +478,7 @@ void Runtime::Impl::destroyTree(Object* o) {
     }
   }
   for (auto& c : comps) c->gone_ = true;
+  ++o->componentsVersion_;
   o->gone_ = true;
   o->activeInHierarchy_ = false;
   // The subtree as it stands now: children moved out by the callbacks above survive.
@@ -549,6 +551,7 @@ void Runtime::Impl::freeGone() {
       auto& v = o->components_;
       auto it = std::find_if(v.begin(), v.end(), [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
       if (it != v.end()) v.erase(it);
+      ++o->componentsVersion_;
     }
   }
 }

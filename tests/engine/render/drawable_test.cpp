@@ -137,3 +137,23 @@ TEST_F(DrawTest, ParticleSystemPlaysForItsDurationUnlessLooping) {
   burst->stop();
   EXPECT_FALSE(child->isPlaying());
 }
+
+TEST_F(DrawTest, ARendererFindsItsObjectsHolderAsTheHoldersComeAndGo) {
+  Object* o = runtime.createObject("Thing");
+  auto* r = o->addComponent<MeshRenderer>();
+  EXPECT_EQ(r->mesh(), nullptr);
+  auto* first = o->addComponent<MeshHolder>();
+  first->setSharedMesh(MeshHolder::builtIn("box"));
+  EXPECT_EQ(r->mesh(), MeshHolder::builtIn("box").get());
+  // A second holder changes nothing while the first stays; the first going (at the end of the frame of its
+  // destroy) hands over to the second.
+  o->addComponent<MeshHolder>()->setSharedMesh(MeshHolder::builtIn("sphere"));
+  EXPECT_EQ(r->mesh(), MeshHolder::builtIn("box").get());
+  runtime.destroy(first);
+  EXPECT_EQ(r->mesh(), MeshHolder::builtIn("box").get());
+  runtime.step(0.02f);
+  EXPECT_EQ(r->mesh(), MeshHolder::builtIn("sphere").get());
+  // The holder's mesh is read at each call.
+  o->getComponent<MeshHolder>()->setSharedMesh(MeshHolder::builtIn("capsule"));
+  EXPECT_EQ(r->mesh(), MeshHolder::builtIn("capsule").get());
+}
