@@ -542,7 +542,8 @@ void SoldierWW1_Soldier::followSlope(float dt) {
   if (!visual) return;
   eng::Transform& v = visual->transform();
   if (_LevelOfDanger != kProneLevel) {
-    v.setLocalEulerAngles(eng::Vec3(0));
+    // Only when tilted: writing the same pose would still tell the whole visual subtree it moved.
+    if (v.localRotation() != eng::Quat(1, 0, 0, 0)) v.setLocalEulerAngles(eng::Vec3(0));
     return;
   }
   _ProneCheckTimer += dt;

@@ -6,6 +6,7 @@
 #include "battlefield/flying_rocket.hpp"
 #include "engine/content/content.hpp"
 #include "engine/content/instantiate.hpp"
+#include "engine/runtime/layers.hpp"
 #include "tests/units/combat_fixture.hpp"
 
 namespace game {
@@ -34,8 +35,15 @@ TEST(ShippedInfantry, AGermanAndAnAlliedRiflemanExchangeFireThroughTheirReloads)
       spawn(content, "templates/units/german/infantryman.tpl.json", Faction::Enemy, {0, 0, 25}, 180);
   ASSERT_NE(ally, nullptr);
   ASSERT_NE(enemy, nullptr);
-  EXPECT_EQ(ally->_Bones.size(), 3u);
-  for (const eng::Ref<Bone>& bone : ally->_Bones) EXPECT_EQ(bone->_SoldierParent.get(), ally);
+  // Head and body zones only, on a layer that pairs with neither another zone nor the ground.
+  EXPECT_EQ(ally->_Bones.size(), 2u);
+  const int hitZone = eng::Layers::layer("HitZone");
+  EXPECT_FALSE(eng::Layers::collides(hitZone, hitZone));
+  EXPECT_FALSE(eng::Layers::collides(hitZone, eng::Layers::layer("Terrain")));
+  for (const eng::Ref<Bone>& bone : ally->_Bones) {
+    EXPECT_EQ(bone->_SoldierParent.get(), ally);
+    EXPECT_EQ(bone->object().layer(), hitZone);
+  }
   w.step();
   ally->_Health = ally->_MaxHealth = enemy->_Health = enemy->_MaxHealth = 100000;
   ally->_NumberOfGranades = enemy->_NumberOfGranades = 0;  // rifles only
