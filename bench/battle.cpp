@@ -29,6 +29,7 @@
 #include "core/ranks.hpp"
 #include "core/saved_values.hpp"
 #include "battlefield/cover_position.hpp"
+#include "engine/render/render_system.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/engine_types.hpp"
 #include "engine/base/log.hpp"
@@ -72,6 +73,7 @@ class InfantryBattle {
     cfg.playServices = true;
     cfg.seed = 600 + n;
     app_ = std::make_unique<eng::App>(cfg);
+    eng::RenderSystem::of(app_->runtime()).setHeadlessViews(false);  // as the headless runner does
     if (!app_->start()) return;
     game::SavedValues::restoreStartValues();
     game::SavedValues::_LevelToLoad = "Sample_1";

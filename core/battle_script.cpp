@@ -19,6 +19,7 @@
 #include "core/ranks.hpp"
 #include "core/save_game.hpp"
 #include "core/saved_values.hpp"
+#include "engine/render/render_system.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/cli.hpp"
 #include "engine/app/state_hash.hpp"
@@ -401,6 +402,7 @@ int runBattleScript(const BattleScript& script, const BattleRunOptions& options,
   cfg.contentRoot = options.contentDir;
   cfg.playServices = true;
   auto app = std::make_unique<eng::App>(cfg);
+  eng::RenderSystem::of(app->runtime()).setHeadlessViews(false);  // nothing is drawn
   auto finish = [&](int code) {
     printing = false;
     SV::_SetArmy = {};

@@ -157,7 +157,10 @@ void RenderSystem::buildView(RenderView& v) {
 }
 
 void RenderSystem::onPresent() {
-  buildView(view_);
+  if (external_ || headlessViews_)
+    buildView(view_);
+  else
+    view_.clear();
   renderer().draw(view_);
 }
 

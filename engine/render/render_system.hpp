@@ -54,6 +54,9 @@ class RenderSystem : public System {
   NullRenderer& nullRenderer() { return null_; }
   // The view of the last present (empty before the first).
   const RenderView& lastView() const { return view_; }
+  // Whether a present without a renderer of its own still gathers the view (tests read it through the null
+  // renderer). A headless run that nobody watches turns it off: the gathering costs as much as a unit's AI.
+  void setHeadlessViews(bool on) { headlessViews_ = on; }
   void buildView(RenderView& out);
 
   // --- Registry -------------------------------------------------------------------------------------
@@ -82,6 +85,7 @@ class RenderSystem : public System {
   NullRenderer null_;
   Renderer* external_ = nullptr;
   RenderView view_;
+  bool headlessViews_ = true;
   std::vector<Camera*> cameras_;
   std::vector<Drawable*> drawables_;
   std::vector<Light*> lights_;

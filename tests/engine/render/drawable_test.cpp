@@ -111,6 +111,12 @@ TEST_F(DrawTest, TheViewHoldsWhatIsLiveAndTheNullRendererCountsFrames) {
   const Bounds mb = a->worldBounds();
   EXPECT_EQ(mb.center, Vec3(5, 0, 0));
   EXPECT_EQ(mb.size(), Vec3(1, 1, 1));
+
+  // Without headless views the null renderer still counts frames but nothing is gathered for it.
+  rs.setHeadlessViews(false);
+  runtime.step(1.0f / 60.0f);
+  EXPECT_EQ(rs.nullRenderer().frames(), 3);
+  EXPECT_EQ(rs.nullRenderer().lastMeshCount(), 0u);
 }
 
 TEST_F(DrawTest, ParticleSystemPlaysForItsDurationUnlessLooping) {
