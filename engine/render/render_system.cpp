@@ -99,18 +99,25 @@ void eraseFrom(std::vector<T*>& list, T* item) {
 
 void RenderSystem::add(Camera& c) { cameras_.push_back(&c); }
 void RenderSystem::remove(Camera& c) { eraseFrom(cameras_, &c); }
-void RenderSystem::add(Drawable& d) { drawables_.push_back(&d); }
-void RenderSystem::remove(Drawable& d) { eraseFrom(drawables_, &d); }
+void RenderSystem::add(Drawable& d) {
+  drawables_.push_back(&d);
+  if (dynamic_cast<ParticleSystem*>(&d)) particleSystems_.push_back(&d);
+}
+void RenderSystem::remove(Drawable& d) {
+  eraseFrom(drawables_, &d);
+  eraseFrom(particleSystems_, &d);
+}
 void RenderSystem::add(Light& l) { lights_.push_back(&l); }
 void RenderSystem::remove(Light& l) { eraseFrom(lights_, &l); }
 
 void RenderSystem::onLate() {
   const TimeState& t = runtime().timeState();
   // Effects made by another effect's step wait for the next frame.
-  const std::size_t n = drawables_.size();
-  for (std::size_t i = 0; i < n; ++i)
-    if (auto* p = dynamic_cast<ParticleSystem*>(drawables_[i]))
-      if (p->isActiveAndEnabled()) p->simulate(p->useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime);
+  const std::size_t n = particleSystems_.size();
+  for (std::size_t i = 0; i < n && i < particleSystems_.size(); ++i) {
+    auto* p = static_cast<ParticleSystem*>(particleSystems_[i]);
+    if (p->isActiveAndEnabled()) p->simulate(p->useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime);
+  }
 }
 
 void RenderSystem::buildView(RenderView& v) {

@@ -88,6 +88,7 @@ class RenderSystem : public System {
   bool headlessViews_ = true;
   std::vector<Camera*> cameras_;
   std::vector<Drawable*> drawables_;
+  std::vector<Drawable*> particleSystems_;  // the particle systems among them, in the same order
   std::vector<Light*> lights_;
 };
 
