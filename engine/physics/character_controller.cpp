@@ -279,10 +279,7 @@ CollisionFlags CharacterController::move(const Vec3& motion) {
     end = begin;
     mover.attempt(end, motion, 0, flags);
   }
-  const uint64_t before = Transform::changeCount();
-  const bool synced = before == world.seenTransformChanges;
   transform().setPosition(transform().position() + (end - start));
-  if (synced) world.syncMoved(object());
   flags_ = flags;
   const float dt = Time::deltaTime();
   velocity_ = dt > 0 ? (end - start) / dt : Vec3(0);

@@ -39,7 +39,12 @@ struct WorldImpl;
 inline constexpr int kOwnerCollider = 1;
 inline constexpr int kOwnerBody = 2;
 
-struct ColliderState {
+// Follows its collider's transform: a move puts it on the world's list of moved colliders, so a sync looks
+// at what moved only.
+struct ColliderState final : TransformWatch {
+  ~ColliderState() = default;
+  void transformMoved() override;
+
   Collider* collider = nullptr;
   WorldImpl* world = nullptr;
   uint64_t order = 0;
@@ -179,7 +184,8 @@ struct WorldImpl {
   uint32_t matrixVersion = 0;
   // Set by every change a sync must carry over; with no transform moved either, a sync has nothing to do.
   bool changed = true;
-  uint64_t seenTransformChanges = ~uint64_t(0);
+  std::vector<ColliderState*> moved;      // colliders whose transform moved since the last sync
+  std::vector<BodyState*> dirtyBodies;    // bodies a sync of moved colliders marked for a rebuild
   std::array<LayerMask, 32> matrix;  // the runtime's collision matrix as of matrixVersion
   void refreshMatrix();
   uint32_t diffSerial = 0;  // trigger diffs so far
@@ -214,9 +220,6 @@ struct WorldImpl {
   // --- sync (physics_world.cpp) ---
   void sync();
   void syncCollider(ColliderState& c);
-  // After a move of the object's subtree made right after a sync: brings the subtree's colliders up to date
-  // so that the next sync need not look at every collider.
-  void syncMoved(Object& object);
   void rebuildShape(ColliderState& c);
   void placeInQuery(ColliderState& c, bool refresh);
   void trackFrame(ColliderState& c, bool refresh);

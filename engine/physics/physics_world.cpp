@@ -129,6 +129,7 @@ ColliderState& WorldImpl::ensure(Collider& c) {
   s->query.setUserPointer(s);
   c.state_ = s;
   colliders.push_back(s);
+  s->watch(&c.transform());
   return *s;
 }
 
@@ -206,6 +207,7 @@ void WorldImpl::forget(ColliderState& c, bool notify) {
   if (!notify) exitAll(c, false);
   setLive(c, false);
   std::erase(attachQueue, &c);
+  std::erase(moved, &c);
   for (ColliderState*& slot : colliders)
     if (slot == &c) slot = nullptr;
   holes = true;
@@ -218,6 +220,7 @@ void WorldImpl::forget(BodyState& b) {
   setLive(b, false);
   for (BodyState*& slot : bodies)
     if (slot == &b) slot = nullptr;
+  std::erase(dirtyBodies, &b);
   holes = true;
   b.rb->state_ = nullptr;
   delete &b;
@@ -290,6 +293,8 @@ void WorldImpl::recomputeAttachments() {
 
 // ---- Sync ------------------------------------------------------------------------------------------------
 
+void ColliderState::transformMoved() { world->moved.push_back(this); }
+
 void WorldImpl::sync() {
   if (const LayerRegistry* l = layers(); l && l->matrixVersion() != matrixVersion) {
     refreshMatrix();
@@ -299,9 +304,10 @@ void WorldImpl::sync() {
       if (b && b->live) b->flagsDirty = true;
     changed = true;
   }
-  const uint64_t transformChanges = Transform::changeCount();
-  if (!changed && !structureDirty && attachQueue.empty() && transformChanges == seenTransformChanges) return;
-  seenTransformChanges = transformChanges;
+  if (!changed && !structureDirty && attachQueue.empty() && moved.empty() && dirtyBodies.empty()) return;
+  // A change other than a move (a collider or body coming or going, a layer, a shape, a body's settings)
+  // has every collider and body looked at; moves alone, only what moved.
+  const bool everything = changed || structureDirty;
   if (structureDirty) {
     recomputeAttachments();
   } else if (!attachQueue.empty()) {
@@ -310,21 +316,30 @@ void WorldImpl::sync() {
     for (ColliderState* c : queue)
       if (c->live) attach(*c, findBody(*c));
   }
-  for (ColliderState* c : colliders)
-    if (c && c->live) syncCollider(*c);
-  for (BodyState* b : bodies)
-    if (b && b->live && (b->compoundDirty || b->transformsDirty || b->flagsDirty || (!b->inWorld && !b->parked)))
-      rebuildBody(*b);
+  std::vector<ColliderState*> movedNow;
+  movedNow.swap(moved);
+  for (ColliderState* c : movedNow) c->clear();
+  if (everything) {
+    for (ColliderState* c : colliders)
+      if (c && c->live) syncCollider(*c);
+  } else {
+    for (ColliderState* c : movedNow)
+      if (c->live) syncCollider(*c);
+  }
+  auto needsRebuild = [](const BodyState* b) {
+    return b && b->live && (b->compoundDirty || b->transformsDirty || b->flagsDirty || (!b->inWorld && !b->parked));
+  };
+  if (everything) {
+    for (BodyState* b : bodies)
+      if (needsRebuild(b)) rebuildBody(*b);
+  } else {
+    for (BodyState* b : dirtyBodies)
+      if (needsRebuild(b)) rebuildBody(*b);
+  }
+  dirtyBodies.clear();
   // Every compound and object now points at current shapes only.
   retiredShapes.clear();
   changed = false;
-}
-
-void WorldImpl::syncMoved(Object& object) {
-  const bool wasSynced = !changed && !structureDirty && attachQueue.empty();
-  for (Collider* c : object.getComponentsInChildren<Collider>(false))
-    if (c->state_ && c->state_->live) syncCollider(*c->state_);
-  if (wasSynced && !changed) seenTransformChanges = Transform::changeCount();
 }
 
 void WorldImpl::syncCollider(ColliderState& c) {
@@ -340,7 +355,10 @@ void WorldImpl::syncCollider(ColliderState& c) {
   if (c.filterDirty) {
     const bool trigger = col.isTrigger();
     if (trigger != c.trigger && c.body) c.body->compoundDirty = true;
-    if (c.body) c.body->flagsDirty = true;
+    if (c.body) {
+      c.body->flagsDirty = true;
+      dirtyBodies.push_back(c.body);
+    }
     c.layer = col.object().layer();
     c.trigger = trigger;
     c.filterDirty = false;
@@ -361,7 +379,7 @@ void WorldImpl::syncCollider(ColliderState& c) {
     if (!poseClose(rel, c.childTransform)) {
       c.childTransform = rel;
       c.body->transformsDirty = true;
-      changed = true;
+      dirtyBodies.push_back(c.body);
     }
   }
 }
@@ -371,7 +389,10 @@ void WorldImpl::rebuildShape(ColliderState& c) {
   removeFromQuery(c);
   removeFromDynamics(c);
   if (c.hasShape) retiredShapes.push_back(std::move(c.shape));
-  if (c.body) c.body->compoundDirty = true;
+  if (c.body) {
+    c.body->compoundDirty = true;
+    dirtyBodies.push_back(c.body);
+  }
   c.shape = ColliderShape{};
   c.hasShape = c.collider->buildShape(c.pose.scale, c.shape) && c.shape.shape;
   if (c.hasShape) c.shape.shape->setUserPointer(&c);

@@ -55,6 +55,7 @@ struct Runtime::Impl {
   };
   std::vector<Delayed> delayed;
   std::vector<Ref<Component>> goneComponents;  // destroyed alone, to free at the end of the pass
+  std::vector<Object*> goneObjects;            // destroyed, to free at the end of the pass
   bool unloading = false;
 
   // Scheduled calls: a slab of calls and a heap ordered by (due, seq).

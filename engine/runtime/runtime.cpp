@@ -480,6 +480,7 @@ void Runtime::Impl::destroyTree(Object* o) {
   for (auto& c : comps) c->gone_ = true;
   ++o->componentsVersion_;
   o->gone_ = true;
+  goneObjects.push_back(o);
   o->activeInHierarchy_ = false;
   // The subtree as it stands now: children moved out by the callbacks above survive.
   std::vector<Ref<Object>> children;
@@ -518,13 +519,17 @@ void Runtime::Impl::freeObject(Object* o) {
 }
 
 void Runtime::Impl::freeGone() {
+  auto inListOrder = [this] {
+    std::sort(goneObjects.begin(), goneObjects.end(),
+              [](const Object* a, const Object* b) { return a->listIndex_ < b->listIndex_; });
+  };
   // A callback may have put a live object under one that is going, or added to the queue: finish those.
   for (;;) {
     runDestroyQueue();
     bool more = false;
-    for (size_t i = 0; i < rt.objects_.size(); ++i) {
-      Object* o = rt.objects_[i];
-      if (!o || !o->gone_) continue;
+    inListOrder();
+    const std::vector<Object*> gone = goneObjects;
+    for (Object* o : gone) {
       std::vector<Ref<Object>> strays;
       for (Transform* t : o->transform_.children_)
         if (!t->object_->destroying_) strays.push_back(t->object_);
@@ -536,10 +541,10 @@ void Runtime::Impl::freeGone() {
     }
     if (!more && destroyQueue.empty()) break;
   }
-  for (size_t i = 0; i < rt.objects_.size(); ++i) {
-    Object* o = rt.objects_[i];
-    if (o && o->gone_) freeObject(o);
-  }
+  inListOrder();
+  std::vector<Object*> gone;
+  gone.swap(goneObjects);
+  for (Object* o : gone) freeObject(o);
   if (!goneComponents.empty()) {
     std::vector<Ref<Component>> list;
     list.swap(goneComponents);

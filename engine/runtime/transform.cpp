@@ -25,10 +25,51 @@ void Transform::touch() {
 }
 
 void Transform::touchWorld() {
+  // A stale pose has not been read since it went stale, and neither has any pose below it (reading one
+  // refreshes its parents too): versions, watches and the subtree already say so.
+  if (worldDirty_) return;
   ++changeCount_;
   worldDirty_ = true;
   ++version_;
+  for (TransformWatch* w = watches_; w; w = w->next_)
+    if (!w->pending_) {
+      w->pending_ = true;
+      w->transformMoved();
+    }
   for (Transform* c : children_) c->touchWorld();
+}
+
+Transform::~Transform() {
+  while (TransformWatch* w = watches_) {
+    watches_ = w->next_;
+    w->watched_ = nullptr;
+    w->next_ = nullptr;
+    w->transformGone();
+  }
+}
+
+void TransformWatch::watch(Transform* t) {
+  if (t == watched_) return;
+  if (watched_) {
+    for (TransformWatch** at = &watched_->watches_; *at; at = &(*at)->next_)
+      if (*at == this) {
+        *at = next_;
+        break;
+      }
+    next_ = nullptr;
+  }
+  watched_ = t;
+  pending_ = false;
+  if (!t) return;
+  next_ = t->watches_;
+  t->watches_ = this;
+  pending_ = true;
+  transformMoved();
+}
+
+void TransformWatch::clear() {
+  pending_ = false;
+  if (watched_) watched_->updateWorld();
 }
 
 void Transform::updateWorld() const {

@@ -2,8 +2,10 @@
 // Pose of an object: local position, rotation and scale under its parent, with the world pose derived.
 //
 // The world pose is cached and recomputed on read after a change to this transform or any parent.
-// version() moves on every such change, so a service that mirrors poses (the physics world) can compare
-// versions instead of copying every transform each step.
+// version() moves on the first such change after the world pose was last read, so a service that mirrors
+// poses and reads the pose whenever it takes up a new version can compare versions instead of copying every
+// transform each step. A TransformWatch goes further: it is told of that first change, so a mirror keeps a
+// list of what moved instead of comparing every transform it follows.
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -13,13 +15,43 @@
 namespace eng {
 
 class Object;
+class Transform;
 
 enum class Space { Self, World };
+
+// Follows one transform for a mirror of world poses. On the first change of the transform's world pose
+// (its own or a parent's) after the watch was last cleared, transformMoved() is called, once. clear() takes
+// the change up and reads the world pose, which is what lets the next change call again. When the
+// transform goes, transformGone() is called and the watch follows nothing from then on.
+class TransformWatch {
+ public:
+  TransformWatch() = default;
+  TransformWatch(const TransformWatch&) = delete;
+  TransformWatch& operator=(const TransformWatch&) = delete;
+
+  // Follows `t` (nullptr: nothing). A newly followed transform counts as moved.
+  void watch(Transform* t);
+  Transform* watched() const { return watched_; }
+  bool pending() const { return pending_; }
+  void clear();
+
+ protected:
+  ~TransformWatch() { watch(nullptr); }
+  virtual void transformMoved() = 0;
+  virtual void transformGone() {}
+
+ private:
+  friend class Transform;
+  Transform* watched_ = nullptr;
+  TransformWatch* next_ = nullptr;
+  bool pending_ = false;
+};
 
 class Transform {
  public:
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
+  ~Transform();
 
   Object& object() const { return *object_; }
 
@@ -90,7 +122,7 @@ class Transform {
   void lookAt(const Vec3& target, const Vec3& worldUp = math::kUp);
   void lookAt(const Transform& target, const Vec3& worldUp = math::kUp);
 
-  // Moves on whenever the world pose of this transform may have changed.
+  // Moves on when the world pose of this transform may have changed since it was last read.
   uint32_t version() const { return version_; }
   // Moves on whenever any transform of the process changes, so a mirror can skip comparing versions when
   // nothing moved since it last looked.
@@ -102,6 +134,7 @@ class Transform {
  private:
   friend class Object;
   friend class Runtime;
+  friend class TransformWatch;
   explicit Transform(Object* owner) : object_(owner) {}
   void touch();  // local change: this subtree's world pose is stale
   void touchWorld();
@@ -109,6 +142,7 @@ class Transform {
   void linkParent(Transform* parent, bool keepWorldPose);
 
   Object* object_;
+  TransformWatch* watches_ = nullptr;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
   Vec3 localPosition_{0, 0, 0};

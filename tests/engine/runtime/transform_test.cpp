@@ -75,6 +75,7 @@ TEST_F(RuntimeTransformTest, RotationsAboutOwnOrWorldAxesAndAboutAPoint) {
 }
 
 TEST_F(RuntimeTransformTest, VersionMovesWithAnyParentAndCyclesAreRefused) {
+  child->transform().position();  // versions move from a pose that was read
   const uint32_t v = child->transform().version();
   parent->transform().translate({0, 1, 0});
   EXPECT_NE(child->transform().version(), v);
@@ -84,6 +85,34 @@ TEST_F(RuntimeTransformTest, VersionMovesWithAnyParentAndCyclesAreRefused) {
   parent->setParent(child);
   EXPECT_EQ(parent->parent(), nullptr);
   EXPECT_TRUE(capture.contains(LogLevel::Error, "Cannot parent \"parent\" under its own descendant \"child\""));
+}
+
+struct CountingWatch : TransformWatch {
+  int moves = 0, gone = 0;
+  void transformMoved() override { ++moves; }
+  void transformGone() override { ++gone; }
+};
+
+TEST_F(RuntimeTransformTest, WatchHearsTheFirstMoveUntilClearedAndTheTransformGoing) {
+  CountingWatch w;
+  w.watch(&child->transform());
+  EXPECT_EQ(w.moves, 1);  // a newly followed transform counts as moved
+  parent->transform().translate({0, 1, 0});
+  EXPECT_EQ(w.moves, 1);  // still pending
+  w.clear();
+  parent->transform().translate({0, 1, 0});
+  child->transform().setLocalPosition({0, 0, 1});
+  EXPECT_EQ(w.moves, 2);  // once per clear, however many moves
+  w.clear();
+  // A read elsewhere in the subtree refreshes the parent only: the child's next move is still heard.
+  parent->transform().position();
+  parent->transform().translate({0, 1, 0});
+  EXPECT_EQ(w.moves, 3);
+  expectNear(child->transform().position(), {3, 5, 3});
+  w.clear();
+  rt.destroyNow(child);
+  EXPECT_EQ(w.gone, 1);
+  EXPECT_EQ(w.watched(), nullptr);
 }
 
 TEST_F(RuntimeTransformTest, ChildrenByIndexPathAndSiblingOrder) {
