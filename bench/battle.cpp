@@ -3,6 +3,7 @@
 // the other), cover points of both sides in proportion to n, the fight started and both sides ordered on
 // the offensive. Each iteration is one 1/60 s frame after a second of warm-up, so the searches that every
 // unit repeats every half second fall into the measured frames; "worst_ms" is the slowest frame measured.
+// Every size measures the same stretch of its fight, the ten seconds after the warm-up (600 frames).
 //
 // Goal on one core: 2 x 250 at a mean under 4 ms a frame, 2 x 600 under 8 ms, and cost growing no faster
 // than n log n across the sweep. BM_InfantryBattlePlain runs the same battles with the neighbour searches
@@ -167,8 +168,6 @@ void runBattle(benchmark::State& state, bool grid) {
   }();
   (void)registered;
   const int n = static_cast<int>(state.range(0));
-  // The library calls this several times per size to settle the iteration count; the battle set up for a
-  // size goes on from where the last call left it instead of being built (and its navigation baked) anew.
   if (!kept || keptFor != std::make_pair(n, grid)) {
     kept.reset();
     kept = std::make_unique<InfantryBattle>(n, grid);
@@ -197,8 +196,10 @@ void BM_InfantryBattlePlain(benchmark::State& state) { runBattle(state, false); 
 
 }  // namespace
 
-BENCHMARK(BM_InfantryBattle)->Arg(25)->Arg(50)->Arg(100)->Arg(250)->Arg(600)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_InfantryBattlePlain)->Arg(250)->Arg(600)->Unit(benchmark::kMillisecond)->UseRealTime();
+constexpr int kFrames = 600;
+BENCHMARK(BM_InfantryBattle)->Arg(25)->Arg(50)->Arg(100)->Arg(250)->Arg(600)->Iterations(kFrames)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_InfantryBattlePlain)->Arg(250)->Arg(600)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

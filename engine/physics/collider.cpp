@@ -17,7 +17,10 @@ Collider::~Collider() {
 void Collider::setTrigger(bool trigger) {
   if (kind_ == ShapeKind::Controller || trigger == isTrigger_) return;
   isTrigger_ = trigger;
-  if (state_) state_->filterDirty = state_->world->changed = true;
+  if (state_) {
+    state_->filterDirty = true;
+    state_->world->mark(*state_);
+  }
 }
 
 void Collider::setCenter(const Vec3& center) {
@@ -26,11 +29,14 @@ void Collider::setCenter(const Vec3& center) {
   if (!state_) return;
   state_->seenVersion = state_->relVersion = 0;
   state_->frameDirty = true;
-  state_->world->changed = true;
+  state_->world->mark(*state_);
 }
 
 void Collider::shapeChanged() {
-  if (state_) state_->shapeDirty = state_->world->changed = true;
+  if (state_) {
+    state_->shapeDirty = true;
+    state_->world->mark(*state_);
+  }
 }
 
 int Collider::layer() const { return object().layer(); }

@@ -49,6 +49,7 @@ struct ColliderState final : TransformWatch {
   WorldImpl* world = nullptr;
   uint64_t order = 0;
   bool live = false;
+  bool queued = false;  // on the world's list for the next sync
   // When it became live, for the rule that entries wait until the components started.
   int liveFrame = 0;
   bool liveBeforePhysics = true;
@@ -99,6 +100,7 @@ struct BodyState {
   WorldImpl* world = nullptr;
   uint64_t order = 0;
   bool live = false;
+  bool queued = false;  // on the world's list for the next sync
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> body;
   bool inWorld = false;
@@ -179,13 +181,18 @@ struct WorldImpl {
   std::vector<BodyState*> bodies;          // every known body, creation order (null after removal)
   bool holes = false;
   uint64_t nextOrder = 1;
-  bool structureDirty = true;  // attachments must be recomputed
+  bool structureDirty = true;  // every attachment must be recomputed
   std::vector<ColliderState*> attachQueue;  // colliders whose attachment alone is stale
   uint32_t matrixVersion = 0;
-  // Set by every change a sync must carry over; with no transform moved either, a sync has nothing to do.
   bool changed = true;
-  std::vector<ColliderState*> moved;      // colliders whose transform moved since the last sync
-  std::vector<BodyState*> dirtyBodies;    // bodies a sync of moved colliders marked for a rebuild
+  // What the next sync must look at: colliders that moved or changed, bodies that changed. `changed` (a
+  // change of the layer matrix or of gravity) has it look at everything instead.
+  std::vector<ColliderState*> moved;
+  std::vector<BodyState*> dirtyBodies;
+  void mark(ColliderState& c);
+  void mark(BodyState& b);
+  // Colliders of the object and below look for their body again at the next sync.
+  void reattachBelow(Object& o);
   std::array<LayerMask, 32> matrix;  // the runtime's collision matrix as of matrixVersion
   void refreshMatrix();
   uint32_t diffSerial = 0;  // trigger diffs so far

@@ -164,10 +164,9 @@ void WorldImpl::setLive(ColliderState& c, bool live) {
     c.relVersion = 0;
     c.filterDirty = true;
     attachQueue.push_back(&c);
-    changed = true;
+    mark(c);
     return;
   }
-  changed = true;
   exitAll(c);
   c.live = false;
   removeFromQuery(c);
@@ -179,14 +178,14 @@ void WorldImpl::setLive(ColliderState& c, bool live) {
 void WorldImpl::setLive(BodyState& b, bool live) {
   if (b.live == live) return;
   RigidBody& rb = *b.rb;
-  changed = true;
+  mark(b);
   if (live) {
     b.live = true;
     b.compoundDirty = b.flagsDirty = true;
     b.seenVersion = 0;
     b.body->setLinearVelocity(toBt(rb.velocity_));
     b.body->setAngularVelocity(toBt(rb.angularVelocity_));
-    structureDirty = true;
+    reattachBelow(rb.object());
     return;
   }
   rb.velocity_ = fromBt(b.body->getLinearVelocity());
@@ -198,9 +197,11 @@ void WorldImpl::setLive(BodyState& b, bool live) {
     b.inWorld = false;
   }
   const std::vector<ColliderState*> attached = b.colliders;
-  for (ColliderState* c : attached) attach(*c, nullptr);
+  for (ColliderState* c : attached) {
+    attach(*c, nullptr);
+    if (c->live && std::find(attachQueue.begin(), attachQueue.end(), c) == attachQueue.end()) attachQueue.push_back(c);
+  }
   b.body->clearForces();
-  structureDirty = true;
 }
 
 void WorldImpl::forget(ColliderState& c, bool notify) {
@@ -264,11 +265,12 @@ BodyState* WorldImpl::findBody(const ColliderState& c) const {
 
 void WorldImpl::attach(ColliderState& c, BodyState* body) {
   if (c.body == body) return;
-  changed = true;
+  mark(c);
   if (c.body) {
     std::erase(c.body->colliders, &c);
     c.body->compoundDirty = true;
     c.body->flagsDirty = true;
+    mark(*c.body);
   }
   c.body = body;
   c.child = -1;
@@ -279,6 +281,7 @@ void WorldImpl::attach(ColliderState& c, BodyState* body) {
     body->colliders.insert(at, &c);
     body->compoundDirty = true;
     body->flagsDirty = true;
+    mark(*body);
   }
   // Static presence in the dynamics world and the trigger rule both depend on having a body.
   c.filterDirty = true;
@@ -293,7 +296,25 @@ void WorldImpl::recomputeAttachments() {
 
 // ---- Sync ------------------------------------------------------------------------------------------------
 
-void ColliderState::transformMoved() { world->moved.push_back(this); }
+void ColliderState::transformMoved() { world->mark(*this); }
+
+void WorldImpl::mark(ColliderState& c) {
+  if (c.queued) return;
+  c.queued = true;
+  moved.push_back(&c);
+}
+
+void WorldImpl::mark(BodyState& b) {
+  if (b.queued) return;
+  b.queued = true;
+  dirtyBodies.push_back(&b);
+}
+
+void WorldImpl::reattachBelow(Object& o) {
+  for (Collider* col : o.getComponentsInChildren<Collider>(true))
+    if (ColliderState* c = col->state_; c && c->live && std::find(attachQueue.begin(), attachQueue.end(), c) == attachQueue.end())
+      attachQueue.push_back(c);
+}
 
 void WorldImpl::sync() {
   if (const LayerRegistry* l = layers(); l && l->matrixVersion() != matrixVersion) {
@@ -318,7 +339,10 @@ void WorldImpl::sync() {
   }
   std::vector<ColliderState*> movedNow;
   movedNow.swap(moved);
-  for (ColliderState* c : movedNow) c->clear();
+  for (ColliderState* c : movedNow) {
+    c->queued = false;
+    c->clear();
+  }
   if (everything) {
     for (ColliderState* c : colliders)
       if (c && c->live) syncCollider(*c);
@@ -329,14 +353,16 @@ void WorldImpl::sync() {
   auto needsRebuild = [](const BodyState* b) {
     return b && b->live && (b->compoundDirty || b->transformsDirty || b->flagsDirty || (!b->inWorld && !b->parked));
   };
+  std::vector<BodyState*> bodiesNow;
+  bodiesNow.swap(dirtyBodies);
+  for (BodyState* b : bodiesNow) b->queued = false;
   if (everything) {
     for (BodyState* b : bodies)
       if (needsRebuild(b)) rebuildBody(*b);
   } else {
-    for (BodyState* b : dirtyBodies)
+    for (BodyState* b : bodiesNow)
       if (needsRebuild(b)) rebuildBody(*b);
   }
-  dirtyBodies.clear();
   // Every compound and object now points at current shapes only.
   retiredShapes.clear();
   changed = false;
@@ -357,7 +383,7 @@ void WorldImpl::syncCollider(ColliderState& c) {
     if (trigger != c.trigger && c.body) c.body->compoundDirty = true;
     if (c.body) {
       c.body->flagsDirty = true;
-      dirtyBodies.push_back(c.body);
+      mark(*c.body);
     }
     c.layer = col.object().layer();
     c.trigger = trigger;
@@ -379,7 +405,7 @@ void WorldImpl::syncCollider(ColliderState& c) {
     if (!poseClose(rel, c.childTransform)) {
       c.childTransform = rel;
       c.body->transformsDirty = true;
-      dirtyBodies.push_back(c.body);
+      mark(*c.body);
     }
   }
 }
@@ -391,7 +417,7 @@ void WorldImpl::rebuildShape(ColliderState& c) {
   if (c.hasShape) retiredShapes.push_back(std::move(c.shape));
   if (c.body) {
     c.body->compoundDirty = true;
-    dirtyBodies.push_back(c.body);
+    mark(*c.body);
   }
   c.shape = ColliderShape{};
   c.hasShape = c.collider->buildShape(c.pose.scale, c.shape) && c.shape.shape;
@@ -907,15 +933,20 @@ void PhysicsWorld::onComponentDestroying(Component& c) {
 
 void PhysicsWorld::onObjectLayerChanged(Object& o, int /*previousLayer*/) {
   for (Collider* c : o.getComponents<Collider>())
-    if (c->state_) c->state_->filterDirty = true;
-  impl_->changed = true;
+    if (c->state_) {
+      c->state_->filterDirty = true;
+      impl_->mark(*c->state_);
+    }
 }
 
 void PhysicsWorld::onObjectParentChanged(Object& o) {
-  impl_->structureDirty = true;
+  impl_->reattachBelow(o);
   // The colliders below now lie under other parents: their places relative to the root start over.
   for (Collider* c : o.getComponentsInChildren<Collider>(true))
-    if (c->state_) c->state_->frameDirty = true;
+    if (c->state_) {
+      c->state_->frameDirty = true;
+      impl_->mark(*c->state_);
+    }
 }
 
 }  // namespace eng

@@ -17,7 +17,10 @@ RigidBody::~RigidBody() {
 
 void RigidBody::setMass(float mass) {
   mass_ = std::max(mass, 1e-7f);
-  if (state_) state_->flagsDirty = state_->world->changed = true;
+  if (state_) {
+    state_->flagsDirty = true;
+    state_->world->mark(*state_);
+  }
 }
 
 void RigidBody::setDrag(float drag) { drag_ = std::max(0.0f, drag); }
@@ -26,19 +29,28 @@ void RigidBody::setAngularDrag(float drag) { angularDrag_ = std::max(0.0f, drag)
 void RigidBody::setKinematic(bool kinematic) {
   if (kinematic == kinematic_) return;
   kinematic_ = kinematic;
-  if (state_) state_->flagsDirty = state_->world->changed = true;
+  if (state_) {
+    state_->flagsDirty = true;
+    state_->world->mark(*state_);
+  }
 }
 
 void RigidBody::setUseGravity(bool use) {
   if (use == useGravity_) return;
   useGravity_ = use;
-  if (state_) state_->flagsDirty = state_->world->changed = true;
+  if (state_) {
+    state_->flagsDirty = true;
+    state_->world->mark(*state_);
+  }
 }
 
 void RigidBody::setFreezeRotation(bool freeze) {
   if (freeze == freezeRotation_) return;
   freezeRotation_ = freeze;
-  if (state_) state_->flagsDirty = state_->world->changed = true;
+  if (state_) {
+    state_->flagsDirty = true;
+    state_->world->mark(*state_);
+  }
 }
 
 Vec3 RigidBody::velocity() const {
@@ -77,12 +89,18 @@ Vec3 RigidBody::centerOfMass() const {
 void RigidBody::setCenterOfMass(const Vec3& local) {
   com_ = local;
   customCom_ = true;
-  if (state_) state_->transformsDirty = state_->world->changed = true;
+  if (state_) {
+    state_->transformsDirty = true;
+    state_->world->mark(*state_);
+  }
 }
 
 void RigidBody::resetCenterOfMass() {
   customCom_ = false;
-  if (state_) state_->transformsDirty = state_->world->changed = true;
+  if (state_) {
+    state_->transformsDirty = true;
+    state_->world->mark(*state_);
+  }
 }
 
 Vec3 RigidBody::worldCenterOfMass() const { return transform().position() + transform().rotation() * centerOfMass(); }
