@@ -70,6 +70,10 @@ WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o) {
   dynamics.setGravity(toBt(gravity));
   dynamics.setForceUpdateAllAabbs(false);
   query.setForceUpdateAllAabbs(false);
+  // Pairs are wanted once a step (contacts, trigger diffs), not after every move: both broadphases find
+  // them in one pass over their trees when asked instead of for each moved object as it moves.
+  broadphase.m_deferedcollide = true;
+  queryBroadphase.m_deferedcollide = true;
   queryBroadphase.getOverlappingPairCache()->setOverlapFilterCallback(&triggerFilter);
   gCompoundChildShapePairCallback = childPairAllowed;
   gCompoundCompoundChildShapePairCallback = childPairAllowed;
