@@ -54,7 +54,18 @@ bool poseClose(const btTransform& a, const btTransform& b) {
 
 uint64_t ContactSide::order() const { return body ? body->order : collider ? collider->order : 0; }
 
+// What a query object carries for the trigger rule's quick part (its user index 2); the proxy's filter
+// group and mask are its layer's bit and collision mask.
+constexpr int kQueryTrigger = 1;
+constexpr int kQueryCountsAsBody = 2;
+
 bool WorldImpl::TriggerFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+  // Most boxes that meet fail on layers or on being two solids: told from the proxies and their objects
+  // before the collider states are looked at.
+  if (!(b->m_collisionFilterGroup & a->m_collisionFilterMask)) return false;
+  const int fa = static_cast<const btCollisionObject*>(a->m_clientObject)->getUserIndex2();
+  const int fb = static_cast<const btCollisionObject*>(b->m_clientObject)->getUserIndex2();
+  if (!((fa | fb) & kQueryTrigger) || !((fa | fb) & kQueryCountsAsBody)) return false;
   const ColliderState* ca = queryState(a);
   const ColliderState* cb = queryState(b);
   return ca && cb && ca->world->qualifies(*ca, *cb);
@@ -459,9 +470,10 @@ void WorldImpl::placeInQuery(ColliderState& c, bool refresh) {
   }
   c.query.setCollisionShape(c.shape.shape.get());
   c.query.setWorldTransform(c.worldTransform());
+  c.query.setUserIndex2((c.trigger ? kQueryTrigger : 0) | (c.countsAsBody() ? kQueryCountsAsBody : 0));
   if (c.inQuery && refresh) removeFromQuery(c);
   if (!c.inQuery) {
-    query.addCollisionObject(&c.query, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    query.addCollisionObject(&c.query, layerBit(c.layer), static_cast<int>(collisionMask(c.layer)));
     c.inQuery = true;
   } else {
     query.updateSingleAabb(&c.query);
