@@ -633,9 +633,15 @@ void moveAgent(NavSystem::Impl& m, float attachDistance, NavAgent& a, detail::Na
     dtPolyRef refs[kMaxCorners];
     int n = c.corridor.findCorners(corners, flags, refs, kMaxCorners, m.query, &m.filter);
     if (n > 0) {
+      // The corners follow from the position, the target and the path: while a shortcut leaves the path as
+      // it was (already straight), they stay as they were.
+      dtPolyRef before[detail::NavAgentCore::kMaxPath];
+      const int count = c.corridor.getPathCount();
+      std::copy(c.corridor.getPath(), c.corridor.getPath() + count, before);
       const int next = std::min(1, n - 1);
       c.corridor.optimizePathVisibility(&corners[next * 3], kOptimizeRange * a.radius, m.query, &m.filter);
-      n = c.corridor.findCorners(corners, flags, refs, kMaxCorners, m.query, &m.filter);
+      if (c.corridor.getPathCount() != count || !std::equal(before, before + count, c.corridor.getPath()))
+        n = c.corridor.findCorners(corners, flags, refs, kMaxCorners, m.query, &m.filter);
     }
     endKnown = n == 0 || (flags[n - 1] & DT_STRAIGHTPATH_END);
     Vec3 from = c.position;
