@@ -165,7 +165,16 @@ struct WorldImpl {
   PhysicsWorld& owner;
 
   btDefaultCollisionConfiguration config;
-  btCollisionDispatcher dispatcher{&config};
+  // Contacts are only reported where a dynamic body takes part (collectContacts): two static or kinematic
+  // objects (a controller on the terrain) need no contact points worked out.
+  struct DynamicsDispatcher : btCollisionDispatcher {
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+      if (a->isStaticOrKinematicObject() && b->isStaticOrKinematicObject()) return false;
+      return btCollisionDispatcher::needsCollision(a, b);
+    }
+  };
+  DynamicsDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};

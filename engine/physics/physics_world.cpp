@@ -520,11 +520,16 @@ void WorldImpl::placeInDynamics(ColliderState& c, bool refresh) {
     return;
   }
   if (poseEqual(pose, c.solid->getWorldTransform())) return;
-  if (!c.isController()) wakeAround(*c.solid);  // bodies resting on it must notice that it left
+  if (c.isController()) {
+    // A controller never sleeps: the step brings its box up to date with every other active object's.
+    c.solid->setWorldTransform(pose);
+    return;
+  }
+  wakeAround(*c.solid);  // bodies resting on it must notice that it left
   c.solid->setWorldTransform(pose);
-  if (!c.isController()) c.solid->setInterpolationWorldTransform(pose);
+  c.solid->setInterpolationWorldTransform(pose);
   dynamics.updateSingleAabb(c.solid.get());
-  if (!c.isController()) wakeAround(*c.solid);
+  wakeAround(*c.solid);
 }
 
 void WorldImpl::removeFromDynamics(ColliderState& c) {
