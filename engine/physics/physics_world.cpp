@@ -354,17 +354,19 @@ void WorldImpl::sync() {
   }
   std::vector<ColliderState*> movedNow;
   movedNow.swap(moved);
+  // A live collider's sync reads its pose whenever its transform's version moved on.
   for (ColliderState* c : movedNow) {
     c->queued = false;
-    c->clear();
+    if (everything || !c->live) {
+      c->clear();
+    } else {
+      c->clearBeforeRead();
+      syncCollider(*c);
+    }
   }
-  if (everything) {
+  if (everything)
     for (ColliderState* c : colliders)
       if (c && c->live) syncCollider(*c);
-  } else {
-    for (ColliderState* c : movedNow)
-      if (c->live) syncCollider(*c);
-  }
   auto needsRebuild = [](const BodyState* b) {
     return b && b->live && (b->compoundDirty || b->transformsDirty || b->flagsDirty || (!b->inWorld && !b->parked));
   };

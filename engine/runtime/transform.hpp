@@ -34,6 +34,9 @@ class TransformWatch {
   Transform* watched() const { return watched_; }
   bool pending() const { return pending_; }
   void clear();
+  // clear() for a mirror that reads the world pose right after (whenever its version moved on): the read it
+  // makes anyway is the one that lets the next change call again.
+  void clearBeforeRead() { pending_ = false; }
 
  protected:
   ~TransformWatch() { watch(nullptr); }
