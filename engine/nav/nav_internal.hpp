@@ -3,6 +3,7 @@
 #include <DetourPathCorridor.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/math/math.hpp"
 #include "engine/nav/nav_mesh.hpp"
@@ -38,6 +39,16 @@ struct NavAgentCore {
 
   bool stopped = false;
   bool warned = false;
+
+  // The corners it steers by, kept between refreshes, and the corridor they were found on.
+  static constexpr int kSteerCorners = 4;
+  float corners[kSteerCorners * 3] = {};
+  unsigned char cornerFlags[kSteerCorners] = {};
+  int cornerCount = -1;  // -1: none kept
+  int cornerAge = 0;     // frames since they were found
+  std::vector<dtPolyRef> cornerPath;
+  Vec3 cornerTarget{0, 0, 0};
+  std::uint64_t cornerMesh = 0;
 };
 
 }  // namespace eng::detail

@@ -25,7 +25,11 @@ namespace {
 
 constexpr int kMaxNodes = 4096;
 constexpr int kMaxQueryPath = 2048;
-constexpr int kMaxCorners = 4;
+constexpr int kMaxCorners = detail::NavAgentCore::kSteerCorners;
+// Steering corners are looked for again every few frames (agents take turns), at once when the corridor
+// changed, and always near the next corner; in between the agent steers by the corners it has.
+constexpr int kCornerRefresh = 4;
+constexpr float kCornerNear = 1.0f;  // metres (ground plane) from the next corner
 constexpr float kArrived = 0.01f;          // metres from the end that count as there
 constexpr float kPlacedTolerance = 1e-3f;  // an object farther than this from where we put it was moved
 constexpr float kCarveTolerance = 0.01f;   // obstacle corners may drift this far before the tiles are redone
@@ -332,6 +336,7 @@ void place(NavAgent& a, detail::NavAgentCore& c) {
 
 void clearPath(detail::NavAgentCore& c) {
   c.hasPath = false;
+  c.cornerCount = -1;
   c.pathStatus = NavPathStatus::Invalid;
   c.distanceLeft = 0;
 }
@@ -349,6 +354,7 @@ void NavSystem::agentEnabled(NavAgent& agent) {
   c.placedValid = false;
   c.meshVersion = 0;  // attaches at the first sync
   const auto key = creationKey(agent);
+  c.cornerAge = static_cast<int>(key.first % kCornerRefresh);  // agents take turns refreshing their corners
   auto it = std::lower_bound(
       m.agents.begin(), m.agents.end(), key,
       [](const AgentEntry& e, const std::pair<std::uint64_t, std::size_t>& k) { return creationKey(*e.agent) < k; });
@@ -607,6 +613,7 @@ void moveAgent(NavSystem::Impl& m, float attachDistance, NavAgent& a, detail::Na
   Transform& t = a.transform();
   if (c.placedValid && math::distance(t.position(), c.placed) > kPlacedTolerance) {
     // Moved from outside: follow along the surface when near, else start over where it was put.
+    c.cornerCount = -1;
     const Vec3 p = standingPoint(a);
     if (math::distance(p, c.position) <= attachDistance) {
       c.corridor.movePosition(&p.x, m.query, &m.filter);
@@ -628,20 +635,35 @@ void moveAgent(NavSystem::Impl& m, float attachDistance, NavAgent& a, detail::Na
   float remaining = 0;
   bool endKnown = false;
   if (c.hasPath) {
-    float corners[kMaxCorners * 3];
-    unsigned char flags[kMaxCorners];
-    dtPolyRef refs[kMaxCorners];
-    int n = c.corridor.findCorners(corners, flags, refs, kMaxCorners, m.query, &m.filter);
-    if (n > 0) {
-      // The corners follow from the position, the target and the path: while a shortcut leaves the path as
-      // it was (already straight), they stay as they were.
-      dtPolyRef before[detail::NavAgentCore::kMaxPath];
-      const int count = c.corridor.getPathCount();
-      std::copy(c.corridor.getPath(), c.corridor.getPath() + count, before);
-      const int next = std::min(1, n - 1);
-      c.corridor.optimizePathVisibility(&corners[next * 3], kOptimizeRange * a.radius, m.query, &m.filter);
-      if (c.corridor.getPathCount() != count || !std::equal(before, before + count, c.corridor.getPath()))
-        n = c.corridor.findCorners(corners, flags, refs, kMaxCorners, m.query, &m.filter);
+    float* corners = c.corners;
+    unsigned char* flags = c.cornerFlags;
+    int n = c.cornerCount;
+    const Vec3 target = toVec(c.corridor.getTarget());
+    const bool sameCorridor = n >= 0 && target == c.cornerTarget && c.meshVersion == c.cornerMesh &&
+                              c.cornerPath.size() == static_cast<size_t>(c.corridor.getPathCount()) &&
+                              std::equal(c.cornerPath.begin(), c.cornerPath.end(), c.corridor.getPath());
+    const bool nearCorner = n > 0 && (corners[0] - c.position.x) * (corners[0] - c.position.x) +
+                                             (corners[2] - c.position.z) * (corners[2] - c.position.z) <
+                                         kCornerNear * kCornerNear;
+    if (!sameCorridor || nearCorner || ++c.cornerAge >= kCornerRefresh) {
+      c.cornerAge = 0;
+      dtPolyRef refs[kMaxCorners];
+      n = c.corridor.findCorners(corners, flags, refs, kMaxCorners, m.query, &m.filter);
+      if (n > 0) {
+        // The corners follow from the position, the target and the path: while a shortcut leaves the path
+        // as it was (already straight), they stay as they were.
+        dtPolyRef before[detail::NavAgentCore::kMaxPath];
+        const int count = c.corridor.getPathCount();
+        std::copy(c.corridor.getPath(), c.corridor.getPath() + count, before);
+        const int next = std::min(1, n - 1);
+        c.corridor.optimizePathVisibility(&corners[next * 3], kOptimizeRange * a.radius, m.query, &m.filter);
+        if (c.corridor.getPathCount() != count || !std::equal(before, before + count, c.corridor.getPath()))
+          n = c.corridor.findCorners(corners, flags, refs, kMaxCorners, m.query, &m.filter);
+      }
+      c.cornerCount = n;
+      c.cornerTarget = target;
+      c.cornerMesh = c.meshVersion;
+      c.cornerPath.assign(c.corridor.getPath(), c.corridor.getPath() + c.corridor.getPathCount());
     }
     endKnown = n == 0 || (flags[n - 1] & DT_STRAIGHTPATH_END);
     Vec3 from = c.position;
