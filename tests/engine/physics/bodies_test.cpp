@@ -198,5 +198,37 @@ TEST_F(Bodies, GravityCanBeSwitchedPerBodyAndChangedForTheWorld) {
   EXPECT_NEAR(rb->velocity().y, -20 * kStep, 1e-5f);
 }
 
+// Attachments follow the hierarchy and the bodies that come and go: a collider put under a falling body
+// falls with it, and one whose body is switched off or left behind stays where it is.
+TEST_F(Bodies, CollidersJoinAndLeaveBodiesAsTheHierarchyAndBodiesChange) {
+  Object* crate = make("crate", {0, 10, 0});
+  auto* rb = crate->addComponent<RigidBody>();
+  Object* part = make("part", {3, 10, 0});
+  part->addComponent<SphereCollider>();
+  step();
+  EXPECT_NEAR(part->transform().position().y, 10.0f, 1e-6f);  // static on its own
+
+  part->setParent(crate);
+  step(10);
+  EXPECT_LT(part->transform().position().y, 9.9f);  // carried by the falling crate
+  EXPECT_NEAR(part->transform().position().x, 3.0f, 1e-4f);
+
+  rb->setEnabled(false);
+  step();
+  const float heldAt = part->transform().position().y;
+  step(10);
+  EXPECT_EQ(part->transform().position().y, heldAt);  // no body any more
+
+  rb->setEnabled(true);
+  step(10);
+  EXPECT_LT(part->transform().position().y, heldAt - 0.05f);  // carried again
+
+  part->setParent(nullptr);
+  step();
+  const float leftAt = part->transform().position().y;
+  step(10);
+  EXPECT_EQ(part->transform().position().y, leftAt);
+}
+
 }  // namespace
 }  // namespace eng::test
