@@ -85,6 +85,11 @@ WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o) {
   // them in one pass over their trees when asked instead of for each moved object as it moves.
   broadphase.m_deferedcollide = true;
   queryBroadphase.m_deferedcollide = true;
+  // Walking units move a few centimetres a frame: tree boxes with a margin of 0.2 m outlive a few frames of
+  // it, and a box that must move is put back from near its old place rather than from the root.
+  gDbvtMargin = 0.2f;
+  for (btDbvtBroadphase* bp : {&broadphase, &queryBroadphase})
+    for (btDbvt& set : bp->m_sets) set.m_lkhd = 2;
   queryBroadphase.getOverlappingPairCache()->setOverlapFilterCallback(&triggerFilter);
   gCompoundChildShapePairCallback = childPairAllowed;
   gCompoundCompoundChildShapePairCallback = childPairAllowed;
