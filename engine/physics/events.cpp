@@ -43,6 +43,14 @@ int convexOverlap(const btCollisionObject& a, const btCollisionObject& b) {
   return r.status == btGjkEpaSolver2::sResults::Penetrating ? 1 : -1;
 }
 
+// The proxies' own boxes (the tree keeps wider ones) enclose their shapes, margins included: boxes apart
+// leave the shapes apart without a test.
+bool boxesApart(const btBroadphaseProxy& a, const btBroadphaseProxy& b) {
+  for (int i = 0; i < 3; ++i)
+    if (a.m_aabbMin[i] > b.m_aabbMax[i] || b.m_aabbMin[i] > a.m_aabbMax[i]) return true;
+  return false;
+}
+
 // Every listening component of the object, in component order.
 template <class F>
 void deliver(Object& object, bool includeDying, F&& call) {
@@ -133,6 +141,8 @@ void WorldImpl::diffTriggers() {
                               tested >= b->frameChangedAt;
     if (tested > 0 && (unchanged || heldTogether)) {
       hit = (stored & 1u) != 0;
+    } else if (boxesApart(*bp.m_pProxy0, *bp.m_pProxy1)) {
+      hit = false;
     } else {
       const int overlap = convexOverlap(*oa, *ob);
       if (overlap >= 0) {
