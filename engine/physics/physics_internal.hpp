@@ -49,7 +49,8 @@ struct ColliderState final : TransformWatch {
   WorldImpl* world = nullptr;
   uint64_t order = 0;
   bool live = false;
-  bool queued = false;  // on the world's list for the next sync
+  bool queued = false;        // on the world's list for the next sync
+  bool attachQueued = false;  // on the world's list of colliders to find their body again
   // When it became live, for the rule that entries wait until the components started.
   int liveFrame = 0;
   bool liveBeforePhysics = true;
@@ -200,6 +201,8 @@ struct WorldImpl {
   std::vector<BodyState*> dirtyBodies;
   void mark(ColliderState& c);
   void mark(BodyState& b);
+  void queueAttach(ColliderState& c);
+  void unqueueAttach(ColliderState& c);
   // Colliders of the object and below look for their body again at the next sync.
   void reattachBelow(Object& o);
   std::array<LayerMask, 32> matrix;  // the runtime's collision matrix as of matrixVersion

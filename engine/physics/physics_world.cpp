@@ -183,7 +183,7 @@ void WorldImpl::setLive(ColliderState& c, bool live) {
     c.seenVersion = 0;
     c.relVersion = 0;
     c.filterDirty = true;
-    attachQueue.push_back(&c);
+    queueAttach(c);
     mark(c);
     return;
   }
@@ -192,7 +192,7 @@ void WorldImpl::setLive(ColliderState& c, bool live) {
   removeFromQuery(c);
   removeFromDynamics(c);
   attach(c, nullptr);
-  std::erase(attachQueue, &c);
+  unqueueAttach(c);
 }
 
 void WorldImpl::setLive(BodyState& b, bool live) {
@@ -219,7 +219,7 @@ void WorldImpl::setLive(BodyState& b, bool live) {
   const std::vector<ColliderState*> attached = b.colliders;
   for (ColliderState* c : attached) {
     attach(*c, nullptr);
-    if (c->live && std::find(attachQueue.begin(), attachQueue.end(), c) == attachQueue.end()) attachQueue.push_back(c);
+    if (c->live) queueAttach(*c);
   }
   b.body->clearForces();
 }
@@ -227,7 +227,7 @@ void WorldImpl::setLive(BodyState& b, bool live) {
 void WorldImpl::forget(ColliderState& c, bool notify) {
   if (!notify) exitAll(c, false);
   setLive(c, false);
-  std::erase(attachQueue, &c);
+  unqueueAttach(c);
   std::erase(moved, &c);
   for (ColliderState*& slot : colliders)
     if (slot == &c) slot = nullptr;
@@ -311,6 +311,7 @@ void WorldImpl::recomputeAttachments() {
   for (ColliderState* c : colliders)
     if (c && c->live) attach(*c, findBody(*c));
   structureDirty = false;
+  for (ColliderState* c : attachQueue) c->attachQueued = false;
   attachQueue.clear();
 }
 
@@ -332,8 +333,19 @@ void WorldImpl::mark(BodyState& b) {
 
 void WorldImpl::reattachBelow(Object& o) {
   for (Collider* col : o.getComponentsInChildren<Collider>(true))
-    if (ColliderState* c = col->state_; c && c->live && std::find(attachQueue.begin(), attachQueue.end(), c) == attachQueue.end())
-      attachQueue.push_back(c);
+    if (ColliderState* c = col->state_; c && c->live) queueAttach(*c);
+}
+
+void WorldImpl::queueAttach(ColliderState& c) {
+  if (c.attachQueued) return;
+  c.attachQueued = true;
+  attachQueue.push_back(&c);
+}
+
+void WorldImpl::unqueueAttach(ColliderState& c) {
+  if (!c.attachQueued) return;
+  c.attachQueued = false;
+  std::erase(attachQueue, &c);
 }
 
 void WorldImpl::sync() {
@@ -354,6 +366,7 @@ void WorldImpl::sync() {
   } else if (!attachQueue.empty()) {
     const std::vector<ColliderState*> queue = std::move(attachQueue);
     attachQueue.clear();
+    for (ColliderState* c : queue) c->attachQueued = false;
     for (ColliderState* c : queue)
       if (c->live) attach(*c, findBody(*c));
   }
