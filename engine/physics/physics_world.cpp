@@ -433,7 +433,10 @@ void WorldImpl::syncCollider(ColliderState& c) {
     placeInQuery(c, refresh);
     placeInDynamics(c, refresh);
   }
-  if (c.body && version != c.relVersion) {
+  // A collider on its body's own object keeps its place in the body however the object moves; only a new
+  // centre (which resets relVersion) or shape (refresh) changes it.
+  const bool heldInPlace = c.body && c.relVersion != 0 && !refresh && &col.object() == &c.body->rb->object();
+  if (c.body && version != c.relVersion && !heldInPlace) {
     c.relVersion = version;
     const btTransform objectPose = toBt(c.body->rb->transform().position(), c.body->rb->transform().rotation());
     const btTransform rel = objectPose.inverse() * toBt(c.pose.position, c.pose.rotation);
