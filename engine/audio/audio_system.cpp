@@ -57,6 +57,11 @@ void AudioSystem::onEndOfFrame() {
   frame_.sources.clear();
   for (AudioSource* s : sources_) {
     if (!s->isActiveAndEnabled() || s->isDestroying() || s->object().isDestroying()) continue;
+    if (!s->isPlaying() && !s->isPaused()) {
+      // Silent: nothing to place, and its motion starts over when it sounds again.
+      s->hasPrevious_ = false;
+      continue;
+    }
     AudioSourceState st;
     const Vec3 p = s->transform().position();
     st.id = s->id();

@@ -3,7 +3,8 @@
 // the state goes to at the end of every frame (before the destruction queue):
 //   1. every playing sound moves on by the frame's unscaled time; clips that do not loop end;
 //   2. one-shot copies (destroyWhenDone) that play nothing any more are destroyed;
-//   3. the device gets the listener, the master gain, the live sources and the frame's commands.
+//   3. the device gets the listener, the master gain, the live sources that sound (playing or paused) and
+//      the frame's commands.
 // Installed on first use by the first source or listener (or by the mixer's look-up).
 #include <memory>
 #include <vector>

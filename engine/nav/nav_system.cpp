@@ -28,7 +28,7 @@ constexpr int kMaxQueryPath = 2048;
 constexpr int kMaxCorners = detail::NavAgentCore::kSteerCorners;
 // Steering corners are looked for again every few frames (agents take turns), at once when the corridor
 // changed, and always near the next corner; in between the agent steers by the corners it has.
-constexpr int kCornerRefresh = 4;
+constexpr int kCornerRefresh = 8;
 constexpr float kCornerNear = 1.0f;  // metres (ground plane) from the next corner
 constexpr float kArrived = 0.01f;          // metres from the end that count as there
 constexpr float kPlacedTolerance = 1e-3f;  // an object farther than this from where we put it was moved
