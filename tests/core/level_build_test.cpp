@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/sample_scene.hpp"
 #include "core/army.hpp"
 #include "core/battle_commands_enemy.hpp"
 #include "core/build_slot.hpp"
@@ -603,11 +604,7 @@ TEST(SampleBattleLevel, TheMenusLevelIsAppliedAndItsSlotsAndButtonsAreLive) {
   registerCoreTypes();
   registerUnitsTypes();
   registerFrontendTypes();
-  eng::AppConfig cfg;
-  cfg.frameDt = HubWorld::kDt;
-  cfg.contentRoot = WW_SOURCE_DIR "/content";
-  cfg.contentOptions.strict = true;
-  cfg.firstScene = "Scene_SampleBattle";
+  const eng::AppConfig cfg = test::sampleBattleConfig();
   eng::App app(cfg);
   ASSERT_TRUE(app.start());
   app.run(20);  // past 0.2 s

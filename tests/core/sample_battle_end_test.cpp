@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/sample_scene.hpp"
 #include "core/cutscene_skipper.hpp"
 #include "core/faction_controller.hpp"
 #include "core/game_controller.hpp"
@@ -39,11 +40,7 @@ class SampleBattleEnd : public ::testing::Test {
     registerCoreTypes();
     registerFrontendTypes();
     registerUnitsTypes();
-    eng::AppConfig cfg;
-    cfg.frameDt = 1.0f / 64.0f;
-    cfg.contentRoot = WW_SOURCE_DIR "/content";
-    cfg.contentOptions.strict = true;
-    cfg.firstScene = "Scene_SampleBattle";
+    const eng::AppConfig cfg = test::sampleBattleConfig();
     app_ = std::make_unique<eng::App>(cfg);
     ASSERT_TRUE(app_->start());
     app_->run(1);

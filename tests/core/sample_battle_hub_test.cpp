@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "tests/core/sample_scene.hpp"
 #include "core/game_controller.hpp"
 #include "core/info_controller.hpp"
 #include "core/level_setup.hpp"
@@ -31,11 +32,7 @@ class SampleBattleHub : public ::testing::Test {
     eng::registerRenderTypes();
     registerCoreTypes();
     registerFrontendTypes();
-    eng::AppConfig cfg;
-    cfg.frameDt = 1.0f / 64.0f;
-    cfg.contentRoot = WW_SOURCE_DIR "/content";
-    cfg.contentOptions.strict = true;
-    cfg.firstScene = "Scene_SampleBattle";
+    const eng::AppConfig cfg = test::sampleBattleConfig();
     app_ = std::make_unique<eng::App>(cfg);
     ASSERT_TRUE(app_->start());
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/core/sample_scene.hpp"
 #include "core/animation_water.hpp"
 #include "core/game_controller.hpp"
 #include "core/level_setup.hpp"
@@ -542,11 +543,7 @@ class SampleBattleWeather : public ::testing::Test {
     eng::registerRenderTypes();
     registerCoreTypes();
     registerFrontendTypes();
-    eng::AppConfig cfg;
-    cfg.frameDt = kDt;
-    cfg.contentRoot = WW_SOURCE_DIR "/content";
-    cfg.contentOptions.strict = true;
-    cfg.firstScene = "Scene_SampleBattle";
+    const eng::AppConfig cfg = test::sampleBattleConfig();
     app_ = std::make_unique<eng::App>(cfg);
     ASSERT_TRUE(app_->start());
     app_->run(16);  // past the weather manager's late start
