@@ -32,7 +32,6 @@ class TransformWatch {
   // Follows `t` (nullptr: nothing). A newly followed transform counts as moved.
   void watch(Transform* t);
   Transform* watched() const { return watched_; }
-  bool pending() const { return pending_; }
   void clear();
   // clear() for a mirror that reads the world pose right after (whenever its version moved on): the read it
   // makes anyway is the one that lets the next change call again.
