@@ -1,5 +1,7 @@
 // Trigger pairs diffed after each physics step, exits when a collider goes away, and contact delivery.
 #include <algorithm>
+#include <bit>
+#include <cmath>
 
 #include "engine/physics/physics_internal.hpp"
 
@@ -43,12 +45,36 @@ int convexOverlap(const btCollisionObject& a, const btCollisionObject& b) {
   return r.status == btGjkEpaSolver2::sResults::Penetrating ? 1 : -1;
 }
 
-// The proxies' own boxes (the tree keeps wider ones) enclose their shapes, margins included: boxes apart
-// leave the shapes apart without a test.
-bool boxesApart(const btBroadphaseProxy& a, const btBroadphaseProxy& b) {
+// Trigger grid cells are 2 m on a side (a unit's colliders span one to four); a box wider than 8 cells on
+// a side, or too far out for the grid, is a wide box.
+constexpr float kCell = 2.0f;
+constexpr float kWideCells = 8.0f;
+constexpr float kGridLimit = 1e8f;
+
+TriggerGrid::CellRange cellsOf(const TriggerBox& b) {
+  TriggerGrid::CellRange r;
+  const float x0 = std::floor(b.min.x() / kCell), x1 = std::floor(b.max.x() / kCell);
+  const float z0 = std::floor(b.min.z() / kCell), z1 = std::floor(b.max.z() / kCell);
+  // Written to be false for NaN too.
+  if (!(x1 - x0 <= kWideCells && z1 - z0 <= kWideCells && std::fabs(x0) < kGridLimit && std::fabs(x1) < kGridLimit &&
+        std::fabs(z0) < kGridLimit && std::fabs(z1) < kGridLimit))
+    return r;
+  r = {static_cast<int>(x0), static_cast<int>(z0), static_cast<int>(x1), static_cast<int>(z1), false};
+  return r;
+}
+
+size_t bucketOf(int x, int z, int layer, size_t mask) {
+  return ((static_cast<uint32_t>(x) * 73856093u) ^ (static_cast<uint32_t>(z) * 19349663u) ^
+          (static_cast<uint32_t>(layer) * 83492791u)) &
+         mask;
+}
+
+// Boxes that touch overlap: the query objects' boxes enclose their shapes, margins included, so boxes
+// apart leave the shapes apart.
+bool boxesMeet(const TriggerBox& a, const TriggerBox& b) {
   for (int i = 0; i < 3; ++i)
-    if (a.m_aabbMin[i] > b.m_aabbMax[i] || b.m_aabbMin[i] > a.m_aabbMax[i]) return true;
-  return false;
+    if (a.min[i] > b.max[i] || b.min[i] > a.max[i]) return false;
+  return true;
 }
 
 // Every listening component of the object, in component order.
@@ -61,6 +87,167 @@ void deliver(Object& object, bool includeDying, F&& call) {
 }
 
 }  // namespace
+
+void TriggerGrid::collect(const std::vector<TriggerBox>& boxes, const std::array<LayerMask, 32>& matrix) {
+  pairs.clear();
+  wide.clear();
+  items.clear();
+  std::vector<CellRange>& ranges = ranges_;
+  ranges.resize(boxes.size());
+  size_t cells = 0;
+  LayerMask present = 0;  // layers with boxes in the grid
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    ranges[i] = cellsOf(boxes[i]);
+    if (ranges[i].wide) {
+      wide.push_back(static_cast<int>(i));
+    } else {
+      cells += static_cast<size_t>(ranges[i].x1 - ranges[i].x0 + 1) * (ranges[i].z1 - ranges[i].z0 + 1);
+      present |= 1u << (boxes[i].layer & 31);
+    }
+  }
+  // Buckets hold the boxes of one layer in one cell (and whatever shares its hash): a trigger looks only
+  // at the layers it meets.
+  size_t buckets = 16;
+  while (buckets < cells * 2) buckets *= 2;
+  const size_t mask = buckets - 1;
+  start.assign(buckets + 1, 0);
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const CellRange& r = ranges[i];
+    if (r.wide) continue;
+    const int layer = boxes[i].layer & 31;
+    for (int x = r.x0; x <= r.x1; ++x)
+      for (int z = r.z0; z <= r.z1; ++z) ++start[bucketOf(x, z, layer, mask) + 1];
+  }
+  for (size_t b = 0; b < buckets; ++b) start[b + 1] += start[b];
+  items.resize(cells);
+  fill_.assign(start.begin(), start.end() - 1);
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const CellRange& r = ranges[i];
+    if (r.wide) continue;
+    const TriggerBox& box = boxes[i];
+    Item it;
+    it.slot = static_cast<int>(i);
+    it.x0 = r.x0;
+    it.z0 = r.z0;
+    it.layer = box.layer & 31;
+    it.trigger = box.trigger;
+    it.body = box.body;
+    it.fresh = box.fresh;
+    for (int k = 0; k < 3; ++k) {
+      it.min[k] = box.min[k];
+      it.max[k] = box.max[k];
+    }
+    for (int x = r.x0; x <= r.x1; ++x)
+      for (int z = r.z0; z <= r.z1; ++z) {
+        it.x = x;
+        it.z = z;
+        items[fill_[bucketOf(x, z, it.layer, mask)]++] = it;
+      }
+  }
+
+  for (size_t t = 0; t < boxes.size(); ++t) {
+    const TriggerBox& a = boxes[t];
+    if (!a.trigger) continue;
+    const int ti = static_cast<int>(t);
+    const LayerMask meets = matrix[a.layer & 31];
+    // Two boxes that both kept their place and state since the last diff make the pair they made then;
+    // two triggers meet from both sides, and the lower slot takes the pair.
+    auto wanted = [&](int e, bool fresh, bool trigger, bool body, int layer) {
+      return e != ti && (a.fresh || fresh) && !(trigger && e < ti) && (a.body || body) && ((meets >> layer) & 1u);
+    };
+    const CellRange& r = ranges[t];
+    if (r.wide) {
+      for (size_t e = 0; e < boxes.size(); ++e) {
+        const TriggerBox& b = boxes[e];
+        if (wanted(static_cast<int>(e), b.fresh, b.trigger, b.body, b.layer & 31) && boxesMeet(a, b))
+          pairs.emplace_back(ti, static_cast<int>(e));
+      }
+      continue;
+    }
+    float lo[3], hi[3];
+    for (int k = 0; k < 3; ++k) {
+      lo[k] = a.min[k];
+      hi[k] = a.max[k];
+    }
+    for (LayerMask layers = meets & present; layers; layers &= layers - 1) {
+      const int layer = std::countr_zero(layers);
+      for (int x = r.x0; x <= r.x1; ++x)
+        for (int z = r.z0; z <= r.z1; ++z) {
+          const size_t b = bucketOf(x, z, layer, mask);
+          for (uint32_t k = start[b]; k < start[b + 1]; ++k) {
+            const Item& it = items[k];
+            // A pair of boxes is met in one cell only: the one holding the corner where both begin.
+            if (it.x != x || it.z != z || it.layer != layer || std::max(r.x0, it.x0) != x ||
+                std::max(r.z0, it.z0) != z)
+              continue;
+            if (!wanted(it.slot, it.fresh, it.trigger, it.body, layer)) continue;
+            if (it.min[0] > hi[0] || lo[0] > it.max[0] || it.min[1] > hi[1] || lo[1] > it.max[1] ||
+                it.min[2] > hi[2] || lo[2] > it.max[2])
+              continue;
+            pairs.emplace_back(ti, it.slot);
+          }
+        }
+    }
+    for (int e : wide) {
+      const TriggerBox& b = boxes[e];
+      if (wanted(e, b.fresh, b.trigger, b.body, b.layer & 31) && boxesMeet(a, b)) pairs.emplace_back(ti, e);
+    }
+  }
+}
+
+size_t PairTests::index(const PairKey& k) const {
+  return PairKeyHash()(k) & (entries_.size() - 1);
+}
+
+PairTests::Entry* PairTests::find(const PairKey& k) {
+  if (entries_.empty()) return nullptr;
+  for (size_t i = index(k);; i = (i + 1) & (entries_.size() - 1)) {
+    Entry& e = entries_[i];
+    if (e.key == k) return &e;
+    if (e.key.first == 0) return nullptr;
+  }
+}
+
+PairTests::Entry& PairTests::at(const PairKey& k, uint32_t serial) {
+  if (Entry* e = find(k)) return *e;
+  if ((used_ + 1) * 2 > entries_.size()) {
+    // Drop what only spares tests first; grow if the rest still fills half the table.
+    rebuild(entries_.size(), serial);
+    if ((used_ + 1) * 2 > entries_.size()) rebuild(std::max<size_t>(64, entries_.size() * 2), serial);
+  }
+  for (size_t i = index(k);; i = (i + 1) & (entries_.size() - 1)) {
+    Entry& e = entries_[i];
+    if (e.key.first == 0) {
+      e = Entry{};
+      e.key = k;
+      ++used_;
+      return e;
+    }
+  }
+}
+
+void PairTests::rebuild(size_t capacity, uint32_t keepSeen) {
+  std::vector<Entry> old = std::move(entries_);
+  entries_.assign(capacity, Entry{});
+  used_ = 0;
+  if (capacity == 0) return;
+  for (const Entry& e : old) {
+    if (e.key.first == 0 || (!e.hit && e.seen != keepSeen)) continue;
+    for (size_t i = index(e.key);; i = (i + 1) & (capacity - 1))
+      if (entries_[i].key.first == 0) {
+        entries_[i] = e;
+        ++used_;
+        break;
+      }
+  }
+}
+
+void PairTests::leave(const PairKey& k) {
+  if (Entry* e = find(k)) {
+    e->hit = false;
+    e->tested = 0;
+  }
+}
 
 bool WorldImpl::eligible(const ColliderState& c) const {
   const Runtime* r = runtime();
@@ -75,13 +262,18 @@ void WorldImpl::addPair(ColliderState& a, ColliderState& b) {
   pairs.emplace(keyOf(a, b), p);
   a.partners.push_back(&b);
   b.partners.push_back(&a);
+  for (const ColliderState* c : {&a, &b})
+    if (c->boxSlot >= 0) triggerBoxes[c->boxSlot].partners = static_cast<uint32_t>(c->partners.size());
 }
 
 void WorldImpl::dropPair(PairMap::iterator it, bool send) {
   const TriggerPair p = it->second;
+  pairTests.leave(it->first);
   pairs.erase(it);
   std::erase(p.a->partners, p.b);
   std::erase(p.b->partners, p.a);
+  for (const ColliderState* c : {p.a, p.b})
+    if (c->boxSlot >= 0) triggerBoxes[c->boxSlot].partners = static_cast<uint32_t>(c->partners.size());
   if (send && p.delivered) {
     // Handlers may end other pairs (or these colliders) in turn; the pair is already gone from the books.
     const Ref<Collider> a = p.a->collider, b = p.b->collider;
@@ -115,59 +307,87 @@ void WorldImpl::sendTrigger(ColliderState& self, ColliderState& other, bool ente
 
 void WorldImpl::diffTriggers() {
   sync();
-  queryBroadphase.calculateOverlappingPairs(&queryDispatcher);
-  btOverlappingPairCache* cache = queryBroadphase.getOverlappingPairCache();
-  // Each broadphase pair carries the diff that last tested it and the result. A pair found inside by the
-  // previous diff is in the books (any change to the rule's inputs replaces the broadphase pair), so only
-  // changes need the books; and a test is reused while neither side's query object changed since, or
-  // while both lie under one root and neither moved relative to it.
+  // The query broadphase is never asked for pairs, which is when Bullet would tidy its trees: done here.
+  btDbvt& moving = queryBroadphase.m_sets[0];
+  moving.optimizeIncremental(1 + moving.m_leaves * queryBroadphase.m_dupdates / 100);
   const uint32_t serial = ++diffSerial;
-  std::vector<PairKey> fresh, gone, still;
-  const int n = cache->getNumOverlappingPairs();
-  btBroadphasePairArray& array = cache->getOverlappingPairArray();
-  for (int i = 0; i < n; ++i) {
-    btBroadphasePair& bp = array[i];
-    auto* oa = static_cast<btCollisionObject*>(bp.m_pProxy0->m_clientObject);
-    auto* ob = static_cast<btCollisionObject*>(bp.m_pProxy1->m_clientObject);
-    auto* a = static_cast<ColliderState*>(oa->getUserPointer());
-    auto* b = static_cast<ColliderState*>(ob->getUserPointer());
-    const uint32_t stored = static_cast<uint32_t>(bp.m_internalTmpValue);
-    const uint32_t tested = stored >> 1;
-    const bool wasInside = tested + 1 == serial && (stored & 1u);
-    if (!wasInside && (!qualifies(*a, *b) || !eligible(*a) || !eligible(*b))) continue;
+  // Only pairs with a fresh side can have changed: a box that moved or changed, or that has just become
+  // eligible; a new layer matrix makes every box fresh.
+  const Runtime* r = runtime();
+  const int frame = r ? r->timeState().frameCount : 0;
+  const bool allFresh = triggerMatrixVersion != matrixVersion;
+  triggerMatrixVersion = matrixVersion;
+  bool anyFresh = false;
+  for (TriggerBox& b : triggerBoxes) {
+    const bool eligibleNow = frame > b.liveFrame || (frame == b.liveFrame && b.liveBeforePhysics);
+    b.fresh = allFresh || b.stamp == serial || !b.eligible;
+    b.eligible = eligibleNow;
+    b.metInside = 0;
+    anyFresh |= b.fresh;
+  }
+  if (!anyFresh) return;
+  triggerGrid.collect(triggerBoxes, matrix);
+  // A pair found inside by an earlier diff is in the books, so only changes need the books; and a test
+  // is reused while neither side's query object changed since, or while both lie under one root and
+  // neither moved relative to it.
+  std::vector<PairKey> fresh, gone;
+  for (const auto& [i, j] : triggerGrid.pairs) {
+    // The grid has checked the layers and that a trigger and a body take part.
+    TriggerBox* ba = &triggerBoxes[i];
+    TriggerBox* bb = &triggerBoxes[j];
+    if (bb->order < ba->order) std::swap(ba, bb);
+    if (ba->owner && ba->owner == bb->owner) continue;  // parts of one body
+    const PairKey key{ba->order, bb->order};
+    PairTests::Entry* last = pairTests.find(key);
+    const bool wasInside = last && last->hit;
+    if (!wasInside && (!ba->eligible || !bb->eligible)) continue;
+    PairTests::Entry& entry = last ? *last : pairTests.at(key, serial);
+    const uint32_t tested = entry.tested;
+    const bool sameObjects = tested > 0 && tested >= ba->addedAt && tested >= bb->addedAt;
+    const bool unchanged = tested >= ba->stamp && tested >= bb->stamp;
+    const bool heldTogether = ba->frameRoot && ba->frameRoot == bb->frameRoot && tested >= ba->frameChangedAt &&
+                              tested >= bb->frameChangedAt;
     bool hit;
-    const bool unchanged = tested >= a->changedAt && tested >= b->changedAt;
-    const bool heldTogether = a->frameRoot && a->frameRoot == b->frameRoot && tested >= a->frameChangedAt &&
-                              tested >= b->frameChangedAt;
-    if (tested > 0 && (unchanged || heldTogether)) {
-      hit = (stored & 1u) != 0;
-    } else if (boxesApart(*bp.m_pProxy0, *bp.m_pProxy1)) {
-      hit = false;
+    if (sameObjects && (unchanged || heldTogether)) {
+      hit = entry.hit;
     } else {
-      const int overlap = convexOverlap(*oa, *ob);
+      ColliderState* a = ba->state;
+      ColliderState* b = bb->state;
+      const int overlap = convexOverlap(a->query, b->query);
       if (overlap >= 0) {
         hit = overlap == 1;
       } else {
         PairTest test;
-        query.contactPairTest(oa, ob, test);
+        query.contactPairTest(&a->query, &b->query, test);
         hit = test.hit;
       }
+      entry.tested = serial;
     }
-    bp.m_internalTmpValue = static_cast<int>((serial << 1) | (hit ? 1u : 0u));
+    entry.hit = hit;
+    entry.seen = serial;
     if (wasInside) {
-      (hit ? still : gone).push_back(keyOf(*a, *b));
+      ++ba->metInside;
+      ++bb->metInside;
+      if (!hit) gone.push_back(key);
     } else if (hit) {
-      addPair(*a, *b);
-      fresh.push_back(keyOf(*a, *b));
+      addPair(*ba->state, *bb->state);
+      ++ba->metInside;
+      ++bb->metInside;
+      fresh.push_back(key);
     }
   }
-  if (still.size() + gone.size() + fresh.size() != pairs.size()) {
-    // Some pair lost its broadphase pair (the boxes parted within one step): it is gone too.
-    std::sort(still.begin(), still.end());
-    std::sort(fresh.begin(), fresh.end());
-    for (const auto& [key, pair] : pairs)
-      if (!std::binary_search(still.begin(), still.end(), key) && !std::binary_search(fresh.begin(), fresh.end(), key))
+  // A pair in the books with a fresh side that was not met at all (its boxes parted, or it no longer
+  // qualifies) is gone too: looked for on the fresh boxes that met fewer of their pairs than they have.
+  for (const TriggerBox& box : triggerBoxes) {
+    if (!box.fresh || box.metInside == box.partners) continue;
+    for (const ColliderState* p : box.state->partners) {
+      const PairKey key = keyOf(*box.state, *p);
+      PairTests::Entry* e = pairTests.find(key);
+      if (e && e->seen != serial) {
+        e->hit = false;
         gone.push_back(key);
+      }
+    }
   }
   // Exits first, then entries, each in creation order of the colliders.
   std::sort(gone.begin(), gone.end());

@@ -70,6 +70,8 @@ struct ColliderState final : TransformWatch {
 
   btCollisionObject query;
   bool inQuery = false;
+  int boxSlot = -1;         // its entry in the world's trigger boxes while in the query world
+  uint32_t queryAddedAt = 0;  // first trigger diff after it last joined the query world
   // A static collider's or a controller's own object in the dynamics world.
   std::unique_ptr<btRigidBody> solid;
   bool inDynamics = false;
@@ -128,6 +130,83 @@ struct BodyState {
 
 // A trigger pair, keyed by the creation orders of its colliders (lower first).
 using PairKey = std::pair<uint64_t, uint64_t>;
+
+// A collider of the query world as the trigger pass reads it: its query object's box with everything the
+// pair rule and the reuse of tests read, packed so one pass over all of them stays in cache.
+struct TriggerBox {
+  btVector3 min, max;
+  ColliderState* state = nullptr;
+  uint64_t order = 0;
+  const BodyState* owner = nullptr;     // the attached body
+  const Transform* frameRoot = nullptr;  // as in the collider's state
+  int layer = 0;
+  bool trigger = false;
+  bool body = false;  // counts as a body
+  bool liveBeforePhysics = true;
+  // Worked out by each diff: whether it is eligible, and whether its pairs need a look (the box changed,
+  // or it has just become eligible).
+  bool eligible = false;
+  bool fresh = true;
+  int liveFrame = 0;
+  uint32_t stamp = 0;    // the collider's changedAt
+  uint32_t addedAt = 0;  // the collider's queryAddedAt
+  uint32_t frameChangedAt = 0;
+  uint32_t partners = 0;   // its pairs in the books
+  uint32_t metInside = 0;  // of those, met by the current diff
+};
+
+// The pairs of boxes that can make trigger pairs and need a look: every trigger's box against the boxes
+// it meets, one of the two fresh, found through a uniform x-z grid (hashed cells, rebuilt each pass);
+// boxes too wide for the grid are met by every trigger, and a wide trigger meets every box. Each pair
+// comes once, lower slot first for two triggers.
+struct TriggerGrid {
+  struct CellRange {
+    int x0 = 0, z0 = 0, x1 = 0, z1 = 0;
+    bool wide = true;
+  };
+  struct Item {  // a box in one cell, with what the search reads of it
+    float min[3], max[3];
+    int x, z;    // the cell
+    int x0, z0;  // the box's first cell
+    int slot;
+    uint8_t layer;
+    bool trigger, body, fresh;
+  };
+  std::vector<uint32_t> start;  // per bucket, into items
+  std::vector<Item> items;
+  std::vector<int> wide;
+  std::vector<std::pair<int, int>> pairs;
+  // Fills `pairs` with slots of boxes that overlap (touching included), at least one a trigger and one
+  // a body, on layers that collide.
+  void collect(const std::vector<TriggerBox>& boxes, const std::array<LayerMask, 32>& matrix);
+
+ private:
+  std::vector<CellRange> ranges_;
+  std::vector<uint32_t> fill_;
+};
+
+// The last test of each pair of boxes that met, by pair (an open-addressed table). Between diffs the
+// pairs that hit are exactly the books' pairs; a pair that leaves the books otherwise is told with `leave`.
+class PairTests {
+ public:
+  struct Entry {
+    PairKey key{0, 0};    // creation orders start at 1: {0, 0} is a free place
+    uint32_t tested = 0;  // the diff of the test (0: to be tested again)
+    uint32_t seen = 0;    // the last diff that met the pair
+    bool hit = false;
+  };
+  Entry* find(const PairKey& k);
+  // The pair's entry, made if it has none. Making one may drop the entries neither in the books nor met
+  // by diff `serial`: they only spare tests.
+  Entry& at(const PairKey& k, uint32_t serial);
+  void leave(const PairKey& k);
+
+ private:
+  size_t index(const PairKey& k) const;
+  void rebuild(size_t capacity, uint32_t keepSeen);
+  std::vector<Entry> entries_;
+  size_t used_ = 0;
+};
 struct PairKeyHash {
   size_t operator()(const PairKey& k) const noexcept { return std::hash<uint64_t>()(k.first * 0x9E3779B97F4A7C15ull ^ k.second); }
 };
@@ -183,9 +262,14 @@ struct WorldImpl {
   btCollisionDispatcher queryDispatcher{&config};
   btDbvtBroadphase queryBroadphase;
   btCollisionWorld query{&queryDispatcher, &queryBroadphase, &config};
-  struct TriggerFilter : btOverlapFilterCallback {
-    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
-  } triggerFilter;
+  // Trigger pairs are found from these rather than from the query broadphase's pairs.
+  std::vector<TriggerBox> triggerBoxes;
+  TriggerGrid triggerGrid;
+  PairTests pairTests;
+  uint32_t triggerMatrixVersion = ~0u;  // layer matrix the trigger pairs were last looked at with
+  void addBox(ColliderState& c);
+  void updateBox(ColliderState& c);
+  void removeBox(ColliderState& c);
 
   std::vector<ColliderState*> colliders;  // every known collider, creation order (null after removal)
   std::vector<BodyState*> bodies;          // every known body, creation order (null after removal)

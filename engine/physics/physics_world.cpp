@@ -26,10 +26,6 @@ bool childPairAllowed(const btCollisionShape* s0, const btCollisionShape* s1) {
   return a->world->layersCollide(a->layer, b->layer);
 }
 
-ColliderState* queryState(const btBroadphaseProxy* p) {
-  return static_cast<ColliderState*>(static_cast<btCollisionObject*>(p->m_clientObject)->getUserPointer());
-}
-
 int layerBit(int layer) { return static_cast<int>(1u << (layer & 31)); }
 
 // Without physics materials every surface has the usual default: some friction, no bounce.
@@ -54,23 +50,6 @@ bool poseClose(const btTransform& a, const btTransform& b) {
 
 uint64_t ContactSide::order() const { return body ? body->order : collider ? collider->order : 0; }
 
-// What a query object carries for the trigger rule's quick part (its user index 2); the proxy's filter
-// group and mask are its layer's bit and collision mask.
-constexpr int kQueryTrigger = 1;
-constexpr int kQueryCountsAsBody = 2;
-
-bool WorldImpl::TriggerFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
-  // Most boxes that meet fail on layers or on being two solids: told from the proxies and their objects
-  // before the collider states are looked at.
-  if (!(b->m_collisionFilterGroup & a->m_collisionFilterMask)) return false;
-  const int fa = static_cast<const btCollisionObject*>(a->m_clientObject)->getUserIndex2();
-  const int fb = static_cast<const btCollisionObject*>(b->m_clientObject)->getUserIndex2();
-  if (!((fa | fb) & kQueryTrigger) || !((fa | fb) & kQueryCountsAsBody)) return false;
-  const ColliderState* ca = queryState(a);
-  const ColliderState* cb = queryState(b);
-  return ca && cb && ca->world->qualifies(*ca, *cb);
-}
-
 btTransform BodyState::frameFromObject() const {
   const Transform& t = rb->transform();
   return toBt(t.position(), t.rotation()) * btTransform(btQuaternion::getIdentity(), toBt(com));
@@ -81,8 +60,9 @@ WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o) {
   dynamics.setGravity(toBt(gravity));
   dynamics.setForceUpdateAllAabbs(false);
   query.setForceUpdateAllAabbs(false);
-  // Pairs are wanted once a step (contacts, trigger diffs), not after every move: both broadphases find
-  // them in one pass over their trees when asked instead of for each moved object as it moves.
+  // Pairs are wanted once a step (contacts), not after every move: the dynamics broadphase finds them in
+  // one pass over its trees when asked instead of for each moved object as it moves. The query broadphase
+  // is never asked for pairs (trigger pairs come from the trigger grid), so it finds none.
   broadphase.m_deferedcollide = true;
   queryBroadphase.m_deferedcollide = true;
   // Walking units move a few centimetres a frame: tree boxes with a margin of 0.2 m outlive a few frames of
@@ -90,7 +70,6 @@ WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o) {
   gDbvtMargin = 0.2f;
   for (btDbvtBroadphase* bp : {&broadphase, &queryBroadphase})
     for (btDbvt& set : bp->m_sets) set.m_lkhd = 2;
-  queryBroadphase.getOverlappingPairCache()->setOverlapFilterCallback(&triggerFilter);
   gCompoundChildShapePairCallback = childPairAllowed;
   gCompoundCompoundChildShapePairCallback = childPairAllowed;
 }
@@ -493,20 +472,59 @@ void WorldImpl::placeInQuery(ColliderState& c, bool refresh) {
   }
   c.query.setCollisionShape(c.shape.shape.get());
   c.query.setWorldTransform(c.worldTransform());
-  c.query.setUserIndex2((c.trigger ? kQueryTrigger : 0) | (c.countsAsBody() ? kQueryCountsAsBody : 0));
   if (c.inQuery && refresh) removeFromQuery(c);
   if (!c.inQuery) {
     query.addCollisionObject(&c.query, layerBit(c.layer), static_cast<int>(collisionMask(c.layer)));
     c.inQuery = true;
+    c.queryAddedAt = diffSerial + 1;
+    addBox(c);
   } else {
     query.updateSingleAabb(&c.query);
+    updateBox(c);
   }
 }
 
 void WorldImpl::removeFromQuery(ColliderState& c) {
   if (!c.inQuery) return;
+  removeBox(c);
   query.removeCollisionObject(&c.query);
   c.inQuery = false;
+}
+
+void WorldImpl::addBox(ColliderState& c) {
+  c.boxSlot = static_cast<int>(triggerBoxes.size());
+  triggerBoxes.emplace_back().partners = static_cast<uint32_t>(c.partners.size());
+  updateBox(c);
+}
+
+void WorldImpl::updateBox(ColliderState& c) {
+  TriggerBox& b = triggerBoxes[c.boxSlot];
+  const btBroadphaseProxy* p = c.query.getBroadphaseHandle();
+  b.min = p->m_aabbMin;
+  b.max = p->m_aabbMax;
+  b.state = &c;
+  b.order = c.order;
+  b.owner = c.body;
+  b.frameRoot = c.frameRoot;
+  b.layer = c.layer;
+  b.trigger = c.trigger;
+  b.body = c.countsAsBody();
+  b.liveBeforePhysics = c.liveBeforePhysics;
+  b.liveFrame = c.liveFrame;
+  b.stamp = c.changedAt;
+  b.addedAt = c.queryAddedAt;
+  b.frameChangedAt = c.frameChangedAt;
+}
+
+void WorldImpl::removeBox(ColliderState& c) {
+  const int slot = c.boxSlot;
+  if (slot < 0) return;
+  if (slot + 1 != static_cast<int>(triggerBoxes.size())) {
+    triggerBoxes[slot] = triggerBoxes.back();
+    triggerBoxes[slot].state->boxSlot = slot;
+  }
+  triggerBoxes.pop_back();
+  c.boxSlot = -1;
 }
 
 void WorldImpl::placeInDynamics(ColliderState& c, bool refresh) {
@@ -790,6 +808,7 @@ void WorldImpl::writeBack(BodyState& b) {
       query.updateSingleAabb(&c->query);
       c->changedAt = diffSerial + 1;
       trackFrame(*c, false);
+      updateBox(*c);
     }
   }
 }

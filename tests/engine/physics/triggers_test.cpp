@@ -100,6 +100,72 @@ TEST_F(Triggers, WhichPairsReport) {
   }
 }
 
+// Pairs are met through a grid of 2 m cells: boxes across cell borders, below zero, wider than the grid
+// takes or too far out for it meet what they overlap, once.
+TEST_F(Triggers, BoxesMeetWhateverTheirSizeOrPlace) {
+  struct Case {
+    const char* name;
+    Vec3 triggerAt, triggerSize;
+    Vec3 bodyAt;
+    bool bodyIsTrigger;
+    bool meets;
+  } cases[] = {
+      {"across a cell corner", {2, 0, 2}, Vec3(0.5f), {1.6f, 0, 1.6f}, false, true},
+      {"below zero", {-1, 0, -1}, Vec3(0.5f), {-0.6f, 0, -1}, false, true},
+      {"apart in one cell", {0.5f, 0, 0.5f}, Vec3(0.5f), {1.5f, 0, 1.5f}, false, false},
+      {"above in one cell", {0.5f, 0, 0.5f}, Vec3(1), {0.5f, 3, 0.5f}, false, false},
+      {"wider than the grid takes", Vec3(0), Vec3(100), {40, 0, -40}, false, true},
+      {"long along x", Vec3(0), {60, 1, 1}, {25, 0, 0}, false, true},
+      {"long along x, beside", Vec3(0), {60, 1, 1}, {25, 0, 3}, false, false},
+      {"far out", {1e9f, 0, 0}, Vec3(200), {1e9f, 0, 0}, false, true},
+      {"two triggers with bodies", {4, 0, 4}, Vec3(1), {4.6f, 0, 4}, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log events;
+    Runtime local;
+    PhysicsWorld& w = PhysicsWorld::of(local);
+    Object* zone = local.createObject("zone");
+    zone->transform().setPosition(c.triggerAt);
+    auto* box = zone->addComponent<BoxCollider>();
+    box->setSize(c.triggerSize);
+    box->setTrigger(true);
+    zone->addComponent<Listener>()->log = &events;
+    Object* bone = local.createObject("bone");
+    bone->transform().setPosition(c.bodyAt);
+    bone->addComponent<RigidBody>()->setKinematic(true);
+    auto* ball = bone->addComponent<SphereCollider>();
+    ball->setRadius(0.3f);
+    ball->setTrigger(c.bodyIsTrigger);
+    local.step(kStep);
+    EXPECT_EQ(w.triggerPairCount(), c.meets ? 1u : 0u);
+    EXPECT_EQ(only(events, "zone enter"), c.meets ? Log{"zone enter bone"} : Log{});
+  }
+}
+
+// The layer matrix changing under a pair ends it at the next step, and it starts again when the layers
+// meet again.
+TEST_F(Triggers, ALayerMatrixChangeEndsAndRestartsPairs) {
+  Object* gas = make("gas", Vec3(0));
+  gas->setLayer(8);
+  gas->addComponent<BoxCollider>()->setTrigger(true);
+  listen(*gas);
+  Object* bone = make("bone", {0.5f, 0, 0});
+  bone->setLayer(9);
+  kinematic(*bone);
+  bone->addComponent<SphereCollider>();
+  step();
+  ASSERT_EQ(world.triggerPairCount(), 1u);
+  log.clear();
+  rt.layers().setCollides(8, 9, false);
+  step();
+  EXPECT_EQ(log, (Log{"gas exit bone"}));
+  log.clear();
+  rt.layers().setCollides(8, 9, true);
+  step();
+  EXPECT_EQ(log, (Log{"gas enter bone"}));
+}
+
 TEST_F(Triggers, PartsOfOneBodyDoNotTriggerEachOther) {
   Object* body = make("body", Vec3(0));
   kinematic(*body);
