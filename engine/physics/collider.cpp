@@ -27,6 +27,7 @@ void Collider::setCenter(const Vec3& center) {
   if (center == center_) return;
   center_ = center;
   if (!state_) return;
+  state_->center = center;
   state_->seenVersion = state_->relVersion = 0;
   state_->frameDirty = true;
   state_->world->mark(*state_);

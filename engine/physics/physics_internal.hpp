@@ -92,7 +92,14 @@ struct ColliderState final : TransformWatch {
   bool frameDirty = true;   // its centre or a parent above it changed
   uint32_t frameChangedAt = 0;  // first trigger diff after that place last changed
 
-  bool isController() const { return collider->shapeKind() == ShapeKind::Controller; }
+  // What a sync reads of the collider, kept here so that following a move reads the transform only.
+  Vec3 center{0, 0, 0};
+  bool controller = false;       // a character controller: always upright
+  bool ownPose = false;          // a collider kind with a pose of its own (asked each time)
+  bool followsTransform = true;  // poseFollowsTransform()
+  bool onBodyObject = false;     // attached to the body on its own object
+
+  bool isController() const { return controller; }
   bool countsAsBody() const { return body != nullptr || isController(); }
   bool solidInDynamics() const { return hasShape && !trigger; }
   btTransform worldTransform() const { return toBt(pose.position, pose.rotation) * shape.offset; }
@@ -323,6 +330,7 @@ struct WorldImpl {
   // --- sync (physics_world.cpp) ---
   void sync();
   void syncCollider(ColliderState& c);
+  static ColliderPose poseOf(const ColliderState& c);
   void rebuildShape(ColliderState& c);
   void placeInQuery(ColliderState& c, bool refresh);
   void trackFrame(ColliderState& c, bool refresh);

@@ -126,6 +126,10 @@ ColliderState& WorldImpl::ensure(Collider& c) {
   s->world = this;
   s->order = nextOrder++;
   s->query.setUserPointer(s);
+  s->center = c.center();
+  s->controller = c.shapeKind() == ShapeKind::Controller;
+  s->ownPose = c.shapeKind() == ShapeKind::Mesh || c.shapeKind() == ShapeKind::Custom;
+  s->followsTransform = c.poseFollowsTransform();
   c.state_ = s;
   colliders.push_back(s);
   s->watch(&c.transform());
@@ -272,6 +276,7 @@ void WorldImpl::attach(ColliderState& c, BodyState* body) {
     mark(*c.body);
   }
   c.body = body;
+  c.onBodyObject = body && &c.collider->object() == &body->rb->object();
   c.child = -1;
   c.relVersion = 0;
   if (body) {
@@ -382,12 +387,23 @@ void WorldImpl::sync() {
   changed = false;
 }
 
+ColliderPose WorldImpl::poseOf(const ColliderState& c) {
+  // The primitives' and the controller's computePose, from the state's copies.
+  if (c.ownPose) return c.collider->computePose();
+  const Transform& t = *c.watched();
+  ColliderPose p;
+  p.position = t.transformPoint(c.center);
+  if (!c.controller) p.rotation = t.rotation();
+  p.scale = t.lossyScale();
+  return p;
+}
+
 void WorldImpl::syncCollider(ColliderState& c) {
   Collider& col = *c.collider;
-  const uint32_t version = col.transform().version();
+  const uint32_t version = c.watched()->version();
   const bool moved = version != c.seenVersion;
   if (moved) {
-    c.pose = col.computePose();
+    c.pose = poseOf(c);
     c.seenVersion = version;
     if (c.pose.scale != c.shapeScale) c.shapeDirty = true;
   }
@@ -414,7 +430,7 @@ void WorldImpl::syncCollider(ColliderState& c) {
   }
   // A collider on its body's own object keeps its place in the body however the object moves; only a new
   // centre (which resets relVersion) or shape (refresh) changes it.
-  const bool heldInPlace = c.body && c.relVersion != 0 && !refresh && &col.object() == &c.body->rb->object();
+  const bool heldInPlace = c.body && c.relVersion != 0 && !refresh && c.onBodyObject;
   if (c.body && version != c.relVersion && !heldInPlace) {
     c.relVersion = version;
     const btTransform objectPose = toBt(c.body->rb->transform().position(), c.body->rb->transform().rotation());
@@ -444,10 +460,10 @@ void WorldImpl::rebuildShape(ColliderState& c) {
 }
 
 void WorldImpl::trackFrame(ColliderState& c, bool refresh) {
-  const Transform* t = &c.collider->transform();
+  const Transform* t = c.watched();
   uint64_t stamp = 0;
   for (; t->parent(); t = t->parent()) stamp += t->localVersion();
-  Quat rotation = c.collider->poseFollowsTransform() ? Quat(1, 0, 0, 0) : t->localRotation();
+  Quat rotation = c.followsTransform ? Quat(1, 0, 0, 0) : t->localRotation();
   // An upright capsule is the same capsule turned about the vertical: a root that only turns about the
   // vertical keeps it where it was relative to the root.
   if (c.isController() && rotation.x == 0 && rotation.z == 0) rotation = Quat(1, 0, 0, 0);
@@ -799,8 +815,8 @@ void WorldImpl::writeBack(BodyState& b) {
   // Its colliders moved with it; their place within the body did not change.
   for (ColliderState* c : b.colliders) {
     if (!c->live) continue;
-    const uint32_t v = c->collider->transform().version();
-    c->pose = c->collider->computePose();
+    const uint32_t v = c->watched()->version();
+    c->pose = poseOf(*c);
     c->seenVersion = v;
     c->relVersion = v;
     if (c->inQuery) {

@@ -508,11 +508,16 @@ void Runtime::Impl::runDestroyQueue() {
 void Runtime::Impl::freeObject(Object* o) {
   for (auto& c : o->components_) unregisterComponent(c.get());
   if (Transform* p = o->transform_.parent_) {
+    o->transform_.unlistFresh();
     auto& v = p->children_;
     v.erase(std::find(v.begin(), v.end(), &o->transform_));
   }
-  for (Transform* t : o->transform_.children_) t->parent_ = nullptr;
+  for (Transform* t : o->transform_.children_) {
+    t->parent_ = nullptr;
+    t->listedFresh_ = false;
+  }
   o->transform_.children_.clear();
+  o->transform_.freshChildren_.clear();
   rt.objects_[o->listIndex_] = nullptr;
   --rt.liveObjects_;
   delete o;

@@ -36,7 +36,19 @@ void Transform::touchWorld() {
       w->pending_ = true;
       w->transformMoved();
     }
-  for (Transform* c : children_) c->touchWorld();
+  for (Transform* c : freshChildren_) {
+    c->listedFresh_ = false;
+    c->touchWorld();
+  }
+  freshChildren_.clear();
+}
+
+void Transform::unlistFresh() {
+  if (!listedFresh_) return;
+  listedFresh_ = false;
+  if (!parent_) return;
+  auto& v = parent_->freshChildren_;
+  v.erase(std::find(v.begin(), v.end(), this));
 }
 
 Transform::~Transform() {
@@ -80,6 +92,10 @@ void Transform::updateWorld() const {
     localToWorld_ = parent_->localToWorld_ * local;
     worldRotation_ = glm::normalize(parent_->worldRotation_ * localRotation_);
     worldScale_ = parent_->worldScale_ * localScale_;
+    if (!listedFresh_) {
+      parent_->freshChildren_.push_back(const_cast<Transform*>(this));
+      listedFresh_ = true;
+    }
   } else {
     localToWorld_ = local;
     worldRotation_ = localRotation_;
@@ -143,6 +159,7 @@ void Transform::linkParent(Transform* parent, bool keepWorldPose) {
     ws = lossyScale();
   }
   if (parent_) {
+    unlistFresh();
     auto& v = parent_->children_;
     v.erase(std::find(v.begin(), v.end(), this));
   }

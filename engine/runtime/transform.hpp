@@ -147,6 +147,11 @@ class Transform {
   TransformWatch* watches_ = nullptr;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  // Children whose world pose was read since it last went stale (some may have gone stale on their own
+  // since): the only ones a change here must tell, as every other child is stale with its subtree.
+  mutable std::vector<Transform*> freshChildren_;
+  mutable bool listedFresh_ = false;  // in the parent's freshChildren_
+  void unlistFresh();
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};

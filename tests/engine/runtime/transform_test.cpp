@@ -87,6 +87,30 @@ TEST_F(RuntimeTransformTest, VersionMovesWithAnyParentAndCyclesAreRefused) {
   EXPECT_TRUE(capture.contains(LogLevel::Error, "Cannot parent \"parent\" under its own descendant \"child\""));
 }
 
+// A move reaches every pose below that was read since it went stale, through reparenting and freeing.
+TEST_F(RuntimeTransformTest, MovesReachWhatWasReadBelowThroughReparentingAndFreeing) {
+  Object* grand = rt.createObject("grand", child);
+  Object* other = rt.createObject("other");
+  expectNear(grand->transform().position(), {3, 2, 3});
+  parent->transform().translate({0, 1, 0});
+  expectNear(child->transform().position(), {3, 3, 3});  // the child read again, the grandchild not
+  parent->transform().translate({0, 1, 0});
+  expectNear(grand->transform().position(), {3, 4, 3});
+
+  child->setParent(other, false);
+  expectNear(grand->transform().position(), {0, 0, 1});
+  const uint32_t v = grand->transform().version();
+  parent->transform().translate({0, 1, 0});
+  EXPECT_EQ(grand->transform().version(), v);
+  other->transform().translate({5, 0, 0});
+  expectNear(grand->transform().position(), {5, 0, 1});
+
+  rt.destroyNow(child);
+  other->transform().translate({0, 1, 0});
+  EXPECT_EQ(other->childCount(), 0u);
+  expectNear(other->transform().position(), {5, 1, 0});
+}
+
 struct CountingWatch : TransformWatch {
   int moves = 0, gone = 0;
   void transformMoved() override { ++moves; }
