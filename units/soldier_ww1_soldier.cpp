@@ -532,9 +532,11 @@ void SoldierWW1_Soldier::moveRifleToPose(float dt) {
   eng::Object* pose = _RifleTransformPositions[_RifleTransform].get();
   if (!pose) return;
   eng::Transform& t = rifle->transform();
-  t.setLocalPosition(eng::math::lerp(t.localPosition(), pose->transform().localPosition(),
-                                     eng::math::clamp(12 * dt, 0.0f, 1.0f)));
-  t.setLocalRotation(eng::math::qlerp(t.localRotation(), pose->transform().localRotation(), 18 * dt));
+  const eng::Vec3 p =
+      eng::math::lerp(t.localPosition(), pose->transform().localPosition(), eng::math::clamp(12 * dt, 0.0f, 1.0f));
+  const eng::Quat q = eng::math::qlerp(t.localRotation(), pose->transform().localRotation(), 18 * dt);
+  // Once the rifle has settled, writing the same pose would still tell its subtree it moved.
+  if (p != t.localPosition() || q != t.localRotation()) t.setLocalPose(p, q);
 }
 
 void SoldierWW1_Soldier::followSlope(float dt) {

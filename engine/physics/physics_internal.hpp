@@ -111,6 +111,7 @@ struct BodyState {
   uint64_t order = 0;
   bool live = false;
   bool queued = false;  // on the world's list for the next sync
+  bool moveQueued = false;  // on the world's list of bodies given a move
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> body;
   bool inWorld = false;
@@ -262,6 +263,10 @@ struct WorldImpl {
     }
   };
   DynamicsDispatcher dispatcher{&config};
+  // The same rule a step earlier: such pairs are not even kept.
+  struct DynamicsPairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const override;
+  } dynamicsPairFilter;
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld dynamics{&dispatcher, &broadphase, &solver, &config};
@@ -290,6 +295,12 @@ struct WorldImpl {
   // change of the layer matrix or of gravity) has it look at everything instead.
   std::vector<ColliderState*> moved;
   std::vector<BodyState*> dirtyBodies;
+  // The bodies in the dynamics world (creation order), and those given a move since the last step.
+  std::vector<BodyState*> worldBodies;
+  std::vector<BodyState*> movedBodies;
+  void addToDynamics(BodyState& b, int group, int mask);
+  void removeFromDynamics(BodyState& b);
+  void queueMove(BodyState& b);
   void mark(ColliderState& c);
   void mark(BodyState& b);
   void queueAttach(ColliderState& c);

@@ -50,6 +50,14 @@ bool poseClose(const btTransform& a, const btTransform& b) {
 
 uint64_t ContactSide::order() const { return body ? body->order : collider ? collider->order : 0; }
 
+bool WorldImpl::DynamicsPairFilter::needBroadphaseCollision(btBroadphaseProxy* a, btBroadphaseProxy* b) const {
+  if (!(a->m_collisionFilterGroup & b->m_collisionFilterMask) || !(b->m_collisionFilterGroup & a->m_collisionFilterMask))
+    return false;
+  const auto* oa = static_cast<const btCollisionObject*>(a->m_clientObject);
+  const auto* ob = static_cast<const btCollisionObject*>(b->m_clientObject);
+  return !(oa->isStaticOrKinematicObject() && ob->isStaticOrKinematicObject());
+}
+
 btTransform BodyState::frameFromObject() const {
   const Transform& t = rb->transform();
   return toBt(t.position(), t.rotation()) * btTransform(btQuaternion::getIdentity(), toBt(com));
@@ -70,6 +78,10 @@ WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o) {
   gDbvtMargin = 0.2f;
   for (btDbvtBroadphase* bp : {&broadphase, &queryBroadphase})
     for (btDbvt& set : bp->m_sets) set.m_lkhd = 2;
+  // The query tree is only walked by queries: its boxes reach further ahead of a moving collider, so it
+  // is put back in the tree less often.
+  queryBroadphase.m_prediction = 3.0f;
+  broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&dynamicsPairFilter);
   gCompoundChildShapePairCallback = childPairAllowed;
   gCompoundCompoundChildShapePairCallback = childPairAllowed;
 }
@@ -196,8 +208,7 @@ void WorldImpl::setLive(BodyState& b, bool live) {
   b.live = false;
   if (b.inWorld) {
     wakeAround(*b.body);
-    dynamics.removeRigidBody(b.body.get());
-    b.inWorld = false;
+    removeFromDynamics(b);
   }
   const std::vector<ColliderState*> attached = b.colliders;
   for (ColliderState* c : attached) {
@@ -225,6 +236,8 @@ void WorldImpl::forget(BodyState& b) {
   for (BodyState*& slot : bodies)
     if (slot == &b) slot = nullptr;
   std::erase(dirtyBodies, &b);
+  if (b.moveQueued) std::erase(movedBodies, &b);
+  if (b.inWorld) removeFromDynamics(b);
   holes = true;
   b.rb->state_ = nullptr;
   delete &b;
@@ -678,20 +691,14 @@ void WorldImpl::rebuildBody(BodyState& b) {
   // A kinematic body of triggers only (a living soldier's bone) has nothing to meet in the dynamics world.
   const bool park = kinematic && b.children.empty();
   if (park) {
-    if (b.inWorld) {
-      dynamics.removeRigidBody(&body);
-      b.inWorld = false;
-    }
+    if (b.inWorld) removeFromDynamics(b);
     b.parked = true;
     return;
   }
   const bool wasParked = b.parked;
   b.parked = false;
   const bool readd = !b.inWorld || kinematic != b.kinematicInWorld || group != b.group || mask != b.mask;
-  if (readd && b.inWorld) {
-    dynamics.removeRigidBody(&body);
-    b.inWorld = false;
-  }
+  if (readd && b.inWorld) removeFromDynamics(b);
 
   int flags = body.getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
   btVector3 inertia(0, 0, 0);
@@ -720,8 +727,7 @@ void WorldImpl::rebuildBody(BodyState& b) {
       body.setInterpolationWorldTransform(frame);
       b.seenVersion = rb.transform().version();
     }
-    dynamics.addRigidBody(&body, group, mask);
-    b.inWorld = true;
+    addToDynamics(b, group, mask);
     b.kinematicInWorld = kinematic;
     b.group = group;
     b.mask = mask;
@@ -752,10 +758,36 @@ void WorldImpl::syncBodyPose(BodyState& b) {
 
 // ---- Step ------------------------------------------------------------------------------------------------
 
+void WorldImpl::addToDynamics(BodyState& b, int group, int mask) {
+  dynamics.addRigidBody(b.body.get(), group, mask);
+  b.inWorld = true;
+  const auto at = std::lower_bound(worldBodies.begin(), worldBodies.end(), &b,
+                                   [](const BodyState* x, const BodyState* y) { return x->order < y->order; });
+  worldBodies.insert(at, &b);
+}
+
+void WorldImpl::removeFromDynamics(BodyState& b) {
+  dynamics.removeRigidBody(b.body.get());
+  b.inWorld = false;
+  std::erase(worldBodies, &b);
+}
+
+void WorldImpl::queueMove(BodyState& b) {
+  if (b.moveQueued) return;
+  b.moveQueued = true;
+  movedBodies.push_back(&b);
+}
+
 void WorldImpl::step(float dt) {
   sync();
-  for (BodyState* b : bodies) {
-    if (b && b->live && b->parked && (b->hasMovePosition || b->hasMoveRotation)) {
+  // A parked body goes where it was moved (the dynamics world only keeps its velocity); bodies in the world
+  // take their moves below.
+  std::vector<BodyState*> movedNow;
+  movedNow.swap(movedBodies);
+  std::sort(movedNow.begin(), movedNow.end(), [](const BodyState* x, const BodyState* y) { return x->order < y->order; });
+  for (BodyState* b : movedNow) {
+    b->moveQueued = false;
+    if (b->live && b->parked && (b->hasMovePosition || b->hasMoveRotation)) {
       Transform& t = b->rb->transform();
       const Vec3 p = b->hasMovePosition ? b->movePosition : t.position();
       const Quat q = b->hasMoveRotation ? b->moveRotation : t.rotation();
@@ -763,7 +795,9 @@ void WorldImpl::step(float dt) {
       t.setPose(p, q);
       b->hasMovePosition = b->hasMoveRotation = false;
     }
-    if (!b || !b->live || !b->inWorld) continue;
+  }
+  for (BodyState* b : worldBodies) {
+    if (!b->live) continue;
     RigidBody& rb = *b->rb;
     btRigidBody& body = *b->body;
     syncBodyPose(*b);
@@ -795,8 +829,8 @@ void WorldImpl::step(float dt) {
 
   dynamics.stepSimulation(dt, 0);
 
-  for (BodyState* b : bodies) {
-    if (!b || !b->live || !b->inWorld) continue;
+  for (BodyState* b : worldBodies) {
+    if (!b->live) continue;
     const bool moved = b->hasMovePosition || b->hasMoveRotation;
     b->hasMovePosition = b->hasMoveRotation = false;
     // A body that fell asleep in this step still moved in it.

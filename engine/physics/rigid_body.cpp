@@ -164,6 +164,7 @@ void RigidBody::movePosition(const Vec3& position) {
   }
   state_->hasMovePosition = true;
   state_->movePosition = position;
+  state_->world->queueMove(*state_);
 }
 
 void RigidBody::moveRotation(const Quat& rotation) {
@@ -173,6 +174,7 @@ void RigidBody::moveRotation(const Quat& rotation) {
   }
   state_->hasMoveRotation = true;
   state_->moveRotation = glm::normalize(rotation);
+  state_->world->queueMove(*state_);
 }
 
 bool RigidBody::isSleeping() const {
