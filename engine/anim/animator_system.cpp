@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/anim/animator.hpp"
+#include "engine/base/prefetch.hpp"
 #include "engine/runtime/runtime.hpp"
 
 namespace eng {
@@ -34,6 +35,7 @@ void AnimatorSystem::onAnimators(float dt) {
   // Animators made during the pass wait for the next frame.
   const std::size_t n = animators_.size();
   for (std::size_t i = 0; i < n; ++i) {
+    if (i + 1 < n) prefetch(animators_[i + 1], 2);
     Animator* a = animators_[i];
     if (a && a->isActiveAndEnabled() && !a->isDestroying()) a->update(dt);
   }

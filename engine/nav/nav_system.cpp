@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/base/log.hpp"
+#include "engine/base/prefetch.hpp"
 #include "engine/nav/nav_agent.hpp"
 #include "engine/nav/nav_builder.hpp"
 #include "engine/nav/nav_internal.hpp"
@@ -757,7 +758,14 @@ void NavSystem::onNavigation(float dt) {
   flush();
   for (const AgentEntry& e : m.agents) syncAgent(*e.agent);
   servePaths(m, destinationDistance, m.stats);
-  for (const AgentEntry& e : m.agents) moveAgent(m, attachDistance, *e.agent, *e.core, dt);
+  for (size_t i = 0; i < m.agents.size(); ++i) {
+    if (i + 1 < m.agents.size()) {
+      prefetch(m.agents[i + 1].core, 2);
+      prefetch(m.agents[i + 1].agent);
+    }
+    const AgentEntry& e = m.agents[i];
+    moveAgent(m, attachDistance, *e.agent, *e.core, dt);
+  }
 }
 
 }  // namespace eng

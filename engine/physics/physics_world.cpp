@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/base/log.hpp"
+#include "engine/base/prefetch.hpp"
 #include "engine/physics/physics_internal.hpp"
 
 #include <BulletCollision/CollisionDispatch/btCompoundCollisionAlgorithm.h>
@@ -369,8 +370,13 @@ void WorldImpl::sync() {
   }
   std::vector<ColliderState*> movedNow;
   movedNow.swap(moved);
-  // A live collider's sync reads its pose whenever its transform's version moved on.
-  for (ColliderState* c : movedNow) {
+  // A live collider's sync reads its pose whenever its transform's version moved on. The states and their
+  // transforms lie all over memory: the next ones are fetched while this one is worked on.
+  const size_t count = movedNow.size();
+  for (size_t i = 0; i < count; ++i) {
+    ColliderState* c = movedNow[i];
+    if (i + 2 < count) prefetch(movedNow[i + 2], 2);
+    if (i + 1 < count) prefetch(movedNow[i + 1]->watched());
     c->queued = false;
     if (everything || !c->live) {
       c->clear();

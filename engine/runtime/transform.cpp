@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/log.hpp"
+#include "engine/base/prefetch.hpp"
 #include "engine/runtime/internal.hpp"
 
 namespace eng {
@@ -36,6 +37,7 @@ void Transform::touchWorld() {
       w->pending_ = true;
       w->transformMoved();
     }
+  for (Transform* c : freshChildren_) prefetch(c, 2);
   for (Transform* c : freshChildren_) {
     c->listedFresh_ = false;
     c->touchWorld();
