@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/base/log.hpp"
+#include "engine/base/prefetch.hpp"
 #include "engine/runtime/internal.hpp"
 
 namespace eng {
@@ -108,6 +109,7 @@ void Runtime::step(float realDt) {
       m.eachSystem([dt](System& s) { s.onPhysicsStepBegin(dt); });
       auto& list = m.lists[0];
       for (size_t i = 0; i < list.size(); ++i) {
+        if (i + 1 < list.size()) prefetch(list[i + 1], 2);
         Component* c = list[i];
         if (c && c->started_ && c->live_ && !c->dying_) c->onPhysicsStep();
       }
@@ -121,6 +123,7 @@ void Runtime::step(float realDt) {
   {
     auto& list = m.lists[1];
     for (size_t i = 0; i < list.size(); ++i) {
+      if (i + 1 < list.size()) prefetch(list[i + 1], 2);
       Component* c = list[i];
       if (c && c->started_ && c->live_ && !c->dying_) c->onFrame();
     }
