@@ -2,8 +2,9 @@
 // The Bullet side of the physics world, shared by the physics sources only.
 //
 // Two Bullet worlds are kept. The query world holds one collision object per live collider with a shape
-// (triggers and controllers included): rays, casts, overlaps and trigger pairs run there, so every result
-// names its own collider with its own layer. The dynamics world holds what moves and what it meets: a
+// (triggers and controllers included): rays, casts and overlaps run there, and trigger pairs are tested
+// between its objects (found through the trigger grid), so every result names its own collider with its
+// own layer. The dynamics world holds what moves and what it meets: a
 // rigid body per live RigidBody (a compound of its solid colliders), a static object per solid collider
 // without a body, and a kinematic capsule per controller. Shapes are shared between the two.
 #include <btBulletCollisionCommon.h>
