@@ -375,8 +375,19 @@ void WorldImpl::sync() {
   const size_t count = movedNow.size();
   for (size_t i = 0; i < count; ++i) {
     ColliderState* c = movedNow[i];
-    if (i + 2 < count) prefetch(movedNow[i + 2], 2);
-    if (i + 1 < count) prefetch(movedNow[i + 1]->watched());
+    if (i + 2 < count) {
+      const ColliderState* ahead = movedNow[i + 2];
+      prefetch(ahead, 3);
+      prefetch(&ahead->query, 3);
+      prefetch(&ahead->changedAt, 2);
+    }
+    if (i + 1 < count) {
+      const ColliderState* next = movedNow[i + 1];
+      prefetch(next->watched(), 2);
+      prefetch(next->query.getBroadphaseHandle(), 2);
+      prefetch(next->shape.shape.get());
+      if (next->boxSlot >= 0) prefetch(&triggerBoxes[next->boxSlot], 2);
+    }
     c->queued = false;
     if (everything || !c->live) {
       c->clear();
