@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/audio_source.hpp"
+#include "engine/base/prefetch.hpp"
 #include "engine/runtime/runtime.hpp"
 
 namespace eng {
@@ -33,11 +34,19 @@ void AudioSystem::onEndOfFrame() {
   const float dt = t.unscaledDeltaTime;
   // Copy: a destroy below changes nothing in the list now, but be safe against callbacks.
   const std::vector<AudioSource*> sources = sources_;
-  for (AudioSource* s : sources) {
+  std::vector<AudioSource*>& sounding = sounding_;
+  sounding.clear();
+  for (size_t i = 0; i < sources.size(); ++i) {
+    if (i + 1 < sources.size()) prefetch(sources[i + 1], 2);
+    AudioSource* s = sources[i];
     if (!s->isActiveAndEnabled() || s->isDestroying()) continue;
     s->advance(dt, t.frameCount);
     if (s->destroyWhenDone && !s->isPlaying() && !s->isPaused() && !s->object().isDestroying())
       runtime().destroy(&s->object());
+    if (s->isPlaying() || s->isPaused())
+      sounding.push_back(s);
+    else
+      s->hasPrevious_ = false;  // silent: nothing to place, and its motion starts over when it sounds again
   }
 
   frame_.frame = t.frameCount;
@@ -55,13 +64,8 @@ void AudioSystem::onEndOfFrame() {
     hasListenerPrevious_ = false;
   }
   frame_.sources.clear();
-  for (AudioSource* s : sources_) {
-    if (!s->isActiveAndEnabled() || s->isDestroying() || s->object().isDestroying()) continue;
-    if (!s->isPlaying() && !s->isPaused()) {
-      // Silent: nothing to place, and its motion starts over when it sounds again.
-      s->hasPrevious_ = false;
-      continue;
-    }
+  for (AudioSource* s : sounding) {
+    if (s->isDestroying() || s->object().isDestroying()) continue;
     AudioSourceState st;
     const Vec3 p = s->transform().position();
     st.id = s->id();

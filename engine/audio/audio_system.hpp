@@ -48,6 +48,7 @@ class AudioSystem : public System {
   NullAudioDevice null_;
   AudioDevice* external_ = nullptr;
   std::vector<AudioSource*> sources_;
+  std::vector<AudioSource*> sounding_;  // this frame's playing or paused sources, scratch
   std::vector<AudioListener*> listeners_;
   std::vector<AudioCommand> commands_;
   AudioFrame frame_;
