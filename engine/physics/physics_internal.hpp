@@ -348,6 +348,7 @@ struct WorldImpl {
   void trackFrame(ColliderState& c, bool refresh);
   void placeInDynamics(ColliderState& c, bool refresh);
   void removeFromQuery(ColliderState& c);
+  void moveQueryBox(ColliderState& c);
   void removeFromDynamics(ColliderState& c);
   void attach(ColliderState& c, BodyState* body);
   BodyState* findBody(const ColliderState& c) const;

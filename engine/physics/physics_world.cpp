@@ -525,9 +525,27 @@ void WorldImpl::placeInQuery(ColliderState& c, bool refresh) {
     c.queryAddedAt = diffSerial + 1;
     addBox(c);
   } else {
-    query.updateSingleAabb(&c.query);
+    moveQueryBox(c);
     updateBox(c);
   }
+}
+
+void WorldImpl::moveQueryBox(ColliderState& c) {
+  // The query world's own update (its box with the contact threshold), except that a box still inside its
+  // tree leaf is only written: the broadphase's lists of recently moved proxies serve its pair pass, which
+  // the query world never runs, and walking them costs more than the rest.
+  btVector3 lo, hi;
+  c.query.getCollisionShape()->getAabb(c.query.getWorldTransform(), lo, hi);
+  const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  lo -= threshold;
+  hi += threshold;
+  auto* proxy = static_cast<btDbvtProxy*>(c.query.getBroadphaseHandle());
+  if (proxy->stage != btDbvtBroadphase::STAGECOUNT && proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) {
+    proxy->m_aabbMin = lo;
+    proxy->m_aabbMax = hi;
+    return;
+  }
+  queryBroadphase.setAabb(proxy, lo, hi, &queryDispatcher);
 }
 
 void WorldImpl::removeFromQuery(ColliderState& c) {
@@ -872,7 +890,7 @@ void WorldImpl::writeBack(BodyState& b) {
     c->relVersion = v;
     if (c->inQuery) {
       c->query.setWorldTransform(c->worldTransform());
-      query.updateSingleAabb(&c->query);
+      moveQueryBox(*c);
       c->changedAt = diffSerial + 1;
       trackFrame(*c, false);
       updateBox(*c);
