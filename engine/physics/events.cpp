@@ -211,9 +211,10 @@ PairTests::Entry* PairTests::find(const PairKey& k) {
 PairTests::Entry& PairTests::at(const PairKey& k, uint32_t serial) {
   if (Entry* e = find(k)) return *e;
   if ((used_ + 1) * 2 > entries_.size()) {
-    // Drop what only spares tests first; grow if the rest still fills half the table.
+    // Drop what only spares tests first; grow if the rest still fills a quarter of the table, so that a
+    // table near its limit is not worked through again every few entries.
     rebuild(entries_.size(), serial);
-    if ((used_ + 1) * 2 > entries_.size()) rebuild(std::max<size_t>(64, entries_.size() * 2), serial);
+    if ((used_ + 1) * 4 > entries_.size()) rebuild(std::max<size_t>(64, entries_.size() * 2), serial);
   }
   for (size_t i = index(k);; i = (i + 1) & (entries_.size() - 1)) {
     Entry& e = entries_[i];
