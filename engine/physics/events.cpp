@@ -208,8 +208,7 @@ PairTests::Entry* PairTests::find(const PairKey& k) {
   }
 }
 
-PairTests::Entry& PairTests::at(const PairKey& k, uint32_t serial) {
-  if (Entry* e = find(k)) return *e;
+PairTests::Entry& PairTests::add(const PairKey& k, uint32_t serial) {
   if ((used_ + 1) * 2 > entries_.size()) {
     // Drop what only spares tests first; grow if the rest still fills a quarter of the table, so that a
     // table near its limit is not worked through again every few entries.
@@ -250,11 +249,6 @@ void PairTests::leave(const PairKey& k) {
   }
 }
 
-bool WorldImpl::eligible(const ColliderState& c) const {
-  const Runtime* r = runtime();
-  const int frame = r ? r->timeState().frameCount : 0;
-  return frame > c.liveFrame || (frame == c.liveFrame && c.liveBeforePhysics);
-}
 
 void WorldImpl::addPair(ColliderState& a, ColliderState& b) {
   TriggerPair p;
@@ -342,7 +336,7 @@ void WorldImpl::diffTriggers() {
     PairTests::Entry* last = pairTests.find(key);
     const bool wasInside = last && last->hit;
     if (!wasInside && (!ba->eligible || !bb->eligible)) continue;
-    PairTests::Entry& entry = last ? *last : pairTests.at(key, serial);
+    PairTests::Entry& entry = last ? *last : pairTests.add(key, serial);
     const uint32_t tested = entry.tested;
     const bool sameObjects = tested > 0 && tested >= ba->addedAt && tested >= bb->addedAt;
     const bool unchanged = tested >= ba->stamp && tested >= bb->stamp;

@@ -205,9 +205,9 @@ class PairTests {
     bool hit = false;
   };
   Entry* find(const PairKey& k);
-  // The pair's entry, made if it has none. Making one may drop the entries neither in the books nor met
+  // A new entry for a pair that has none. Making one may drop the entries neither in the books nor met
   // by diff `serial`: they only spare tests.
-  Entry& at(const PairKey& k, uint32_t serial);
+  Entry& add(const PairKey& k, uint32_t serial);
   void leave(const PairKey& k);
 
  private:
@@ -356,7 +356,6 @@ struct WorldImpl {
   void rebuildBody(BodyState& b);
   void layoutCompound(BodyState& b, bool rebuild);
   btVector3 gravityFor(const BodyState& b) const;
-  bool qualifies(const ColliderState& a, const ColliderState& b) const;
   void syncBodyPose(BodyState& b);
   void updateFilters(BodyState& b);
   void wakeAround(const btCollisionObject& obj);
@@ -369,7 +368,6 @@ struct WorldImpl {
   Collider* colliderOf(const ContactSide& side, int part, int index) const;
 
   // --- triggers and events (events.cpp) ---
-  bool eligible(const ColliderState& c) const;
   void diffTriggers();
   void addPair(ColliderState& a, ColliderState& b);
   void dropPair(PairMap::iterator it, bool send);

@@ -122,13 +122,6 @@ bool WorldImpl::layersCollide(int a, int b) const { return (matrix[a & 31] >> (b
 
 LayerMask WorldImpl::collisionMask(int layer) const { return matrix[layer & 31]; }
 
-bool WorldImpl::qualifies(const ColliderState& a, const ColliderState& b) const {
-  if (&a == &b || !a.live || !b.live || !a.hasShape || !b.hasShape) return false;
-  if (!a.trigger && !b.trigger) return false;
-  if (!a.countsAsBody() && !b.countsAsBody()) return false;
-  if (a.body && a.body == b.body) return false;
-  return layersCollide(a.layer, b.layer);
-}
 
 // ---- Registration ----------------------------------------------------------------------------------------
 
@@ -520,7 +513,7 @@ void WorldImpl::placeInQuery(ColliderState& c, bool refresh) {
   c.query.setWorldTransform(c.worldTransform());
   if (c.inQuery && refresh) removeFromQuery(c);
   if (!c.inQuery) {
-    query.addCollisionObject(&c.query, layerBit(c.layer), static_cast<int>(collisionMask(c.layer)));
+    query.addCollisionObject(&c.query, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     c.inQuery = true;
     c.queryAddedAt = diffSerial + 1;
     addBox(c);
