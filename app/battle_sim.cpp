@@ -18,6 +18,7 @@
 #include "engine/app/cli.hpp"
 #include "engine/app/engine_types.hpp"
 #include "engine/app/sim_run.hpp"
+#include "engine/base/huge_pages.hpp"
 
 namespace {
 
@@ -87,6 +88,7 @@ int runScript(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  eng::restartWithHugePages(argv);
   const std::vector<std::string> args(argv + 1, argv + argc);
 
   // Every engine module with content classes, then every game folder.

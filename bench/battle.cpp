@@ -33,6 +33,7 @@
 #include "engine/render/render_system.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/engine_types.hpp"
+#include "engine/base/huge_pages.hpp"
 #include "engine/base/log.hpp"
 #include "units/soldier_ww1.hpp"
 #include "units/spatial_index.hpp"
@@ -202,6 +203,7 @@ BENCHMARK(BM_InfantryBattle)->Arg(25)->Arg(50)->Arg(100)->Arg(250)->Arg(600)->It
 BENCHMARK(BM_InfantryBattlePlain)->Arg(250)->Arg(600)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
+  eng::restartWithHugePages(argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
