@@ -3,6 +3,7 @@
 #include <bit>
 #include <cmath>
 
+#include "engine/base/prefetch.hpp"
 #include "engine/physics/physics_internal.hpp"
 
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
@@ -199,6 +200,10 @@ size_t PairTests::index(const PairKey& k) const {
   return PairKeyHash()(k) & (entries_.size() - 1);
 }
 
+void PairTests::prefetch(const PairKey& k) const {
+  if (!entries_.empty()) eng::prefetch(&entries_[index(k)]);
+}
+
 PairTests::Entry* PairTests::find(const PairKey& k) {
   if (entries_.empty()) return nullptr;
   for (size_t i = index(k);; i = (i + 1) & (entries_.size() - 1)) {
@@ -326,7 +331,19 @@ void WorldImpl::diffTriggers() {
   // is reused while neither side's query object changed since, or while both lie under one root and
   // neither moved relative to it.
   std::vector<PairKey> fresh, gone;
-  for (const auto& [i, j] : triggerGrid.pairs) {
+  const std::vector<std::pair<int, int>>& met = triggerGrid.pairs;
+  for (size_t k = 0; k < met.size(); ++k) {
+    // The boxes of a pair lie anywhere in the list and its entry anywhere in the table: both are asked
+    // for a few pairs ahead.
+    if (k + 8 < met.size()) {
+      prefetch(&triggerBoxes[met[k + 8].first], 2);
+      prefetch(&triggerBoxes[met[k + 8].second], 2);
+    }
+    if (k + 4 < met.size()) {
+      const uint64_t oa = triggerBoxes[met[k + 4].first].order, ob = triggerBoxes[met[k + 4].second].order;
+      pairTests.prefetch(oa < ob ? PairKey{oa, ob} : PairKey{ob, oa});
+    }
+    const auto [i, j] = met[k];
     // The grid has checked the layers and that a trigger and a body take part.
     TriggerBox* ba = &triggerBoxes[i];
     TriggerBox* bb = &triggerBoxes[j];

@@ -209,6 +209,8 @@ class PairTests {
   // by diff `serial`: they only spare tests.
   Entry& add(const PairKey& k, uint32_t serial);
   void leave(const PairKey& k);
+  // Asks for the place where a look for the pair begins.
+  void prefetch(const PairKey& k) const;
 
  private:
   size_t index(const PairKey& k) const;
