@@ -376,7 +376,7 @@ void WorldImpl::sync() {
     }
     if (i + 1 < count) {
       const ColliderState* next = movedNow[i + 1];
-      prefetch(next->watched(), 2);
+      prefetch(next->watched(), 4);
       prefetch(next->query.getBroadphaseHandle(), 2);
       prefetch(next->shape.shape.get());
       if (next->boxSlot >= 0) prefetch(&triggerBoxes[next->boxSlot], 2);

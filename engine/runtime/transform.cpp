@@ -37,7 +37,7 @@ void Transform::touchWorld() {
       w->pending_ = true;
       w->transformMoved();
     }
-  for (Transform* c : freshChildren_) prefetch(c, 2);
+  for (Transform* c : freshChildren_) prefetch(&c->worldDirty_, 2);
   for (Transform* c : freshChildren_) {
     c->listedFresh_ = false;
     c->touchWorld();

@@ -143,25 +143,28 @@ class Transform {
   void updateWorld() const;
   void linkParent(Transform* parent, bool keepWorldPose);
 
-  Object* object_;
-  TransformWatch* watches_ = nullptr;
-  Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
-  // Children whose world pose was read since it last went stale (some may have gone stale on their own
-  // since): the only ones a change here must tell, as every other child is stale with its subtree.
-  mutable std::vector<Transform*> freshChildren_;
-  mutable bool listedFresh_ = false;  // in the parent's freshChildren_
   void unlistFresh();
+
+  // Laid out by use: the local pose and what a world update reads, then the world matrix, right after
+  // it what a position read and a change touch, so that those take one or two cache lines.
+  Object* object_;
+  std::vector<Transform*> children_;
   Vec3 localPosition_{0, 0, 0};
   Quat localRotation_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
-  uint32_t version_ = 1;
   uint32_t localVersion_ = 1;
-  inline static uint64_t changeCount_ = 0;
-  mutable bool worldDirty_ = true;
-  mutable Mat4 localToWorld_{1.0f};
   mutable Quat worldRotation_{1, 0, 0, 0};
   mutable Vec3 worldScale_{1, 1, 1};
+  mutable Mat4 localToWorld_{1.0f};
+  mutable bool worldDirty_ = true;
+  mutable bool listedFresh_ = false;  // in the parent's freshChildren_
+  uint32_t version_ = 1;
+  TransformWatch* watches_ = nullptr;
+  // Children whose world pose was read since it last went stale (some may have gone stale on their own
+  // since): the only ones a change here must tell, as every other child is stale with its subtree.
+  mutable std::vector<Transform*> freshChildren_;
+  Transform* parent_ = nullptr;
+  inline static uint64_t changeCount_ = 0;
 };
 
 }  // namespace eng
