@@ -16,7 +16,6 @@ Component::MethodResolver& resolverSlot() {
 
 Component::~Component() = default;
 
-Transform& Component::transform() const { return object_->transform(); }
 Runtime& Component::runtime() const { return *object_->runtime_; }
 const std::string& Component::name() const { return object_->name(); }
 

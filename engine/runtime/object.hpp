@@ -232,6 +232,8 @@ class Object : public detail::Handled {
   uint32_t componentsVersion_ = 0;
 };
 
+inline Transform& Component::transform() const { return object_->transform(); }
+
 // --- Templates -----------------------------------------------------------------------------------------
 
 namespace detail {

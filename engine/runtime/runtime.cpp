@@ -121,9 +121,15 @@ void Runtime::step(float realDt) {
 
   phase_ = Phase::Frame;
   {
+    // A frame step mostly reads its own component and its object's pose: the next component's are fetched
+    // while this one runs, once its head (with the object pointer) has arrived.
     auto& list = m.lists[1];
     for (size_t i = 0; i < list.size(); ++i) {
-      if (i + 1 < list.size()) prefetch(list[i + 1], 2);
+      if (i + 2 < list.size()) prefetch(list[i + 2], 2);
+      if (i + 1 < list.size())
+        if (const Component* next = list[i + 1]; next && next->object_) {
+          prefetch(&next->object_->transform_, 4);
+        }
       Component* c = list[i];
       if (c && c->started_ && c->live_ && !c->dying_) c->onFrame();
     }
