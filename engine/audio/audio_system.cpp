@@ -45,7 +45,7 @@ void AudioSystem::onEndOfFrame() {
       runtime().destroy(&s->object());
     if (s->isPlaying() || s->isPaused())
       sounding.push_back(s);
-    else
+    else if (s->hasPrevious_)  // written only on a change: a silent source's memory stays clean
       s->hasPrevious_ = false;  // silent: nothing to place, and its motion starts over when it sounds again
   }
 
