@@ -55,7 +55,9 @@ void AudioSource::play() {
   paused_ = false;
   position_ = 0;
   startFrame_ = startFrameNow(runtime());
-  AudioSystem::of(runtime()).command({AudioCommandKind::Play, id_, clip.get(), 1});
+  AudioSystem& system = AudioSystem::of(runtime());
+  system.wake(*this);
+  system.command({AudioCommandKind::Play, id_, clip.get(), 1});
 }
 
 void AudioSource::stop() {
@@ -88,7 +90,9 @@ void AudioSource::playOneShot(const AudioClip* c, float volumeScale) {
     return;
   }
   oneShots_.push_back({c, volumeScale, 0.0, startFrameNow(runtime())});
-  AudioSystem::of(runtime()).command({AudioCommandKind::PlayOneShot, id_, c, volumeScale});
+  AudioSystem& system = AudioSystem::of(runtime());
+  system.wake(*this);
+  system.command({AudioCommandKind::PlayOneShot, id_, c, volumeScale});
 }
 
 void AudioSource::setTime(float seconds) {
@@ -128,6 +132,7 @@ void AudioSource::onCreate() {
 }
 
 void AudioSource::onEnable() {
+  AudioSystem::of(runtime()).wake(*this);
   if (playOnCreate) play();
 }
 

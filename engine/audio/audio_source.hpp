@@ -78,6 +78,8 @@ class AudioSource : public Component {
   int startFrame_ = 0;
   std::vector<Voice> oneShots_;
   bool registered_ = false;
+  bool awake_ = false;        // on the system's list for the end of frame
+  std::uint64_t addedAt_ = 0;  // its place in the system's creation order
   bool hasPrevious_ = false;
   Vec3 previous_{0, 0, 0};
 };

@@ -16,8 +16,23 @@ AudioSystem& AudioSystem::of(Runtime& runtime) {
   return runtime.addSystem<AudioSystem>();
 }
 
-void AudioSystem::add(AudioSource& s) { sources_.push_back(&s); }
-void AudioSystem::remove(AudioSource& s) { sources_.erase(std::remove(sources_.begin(), sources_.end(), &s), sources_.end()); }
+void AudioSystem::add(AudioSource& s) {
+  s.addedAt_ = ++added_;
+  sources_.push_back(&s);
+  wake(s);
+}
+void AudioSystem::remove(AudioSource& s) {
+  sources_.erase(std::remove(sources_.begin(), sources_.end(), &s), sources_.end());
+  if (s.awake_) {
+    awake_.erase(std::remove(awake_.begin(), awake_.end(), &s), awake_.end());
+    s.awake_ = false;
+  }
+}
+void AudioSystem::wake(AudioSource& s) {
+  if (s.awake_) return;
+  s.awake_ = true;
+  awake_.push_back(&s);
+}
 void AudioSystem::add(AudioListener& l) { listeners_.push_back(&l); }
 void AudioSystem::remove(AudioListener& l) {
   listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), &l), listeners_.end());
@@ -32,21 +47,33 @@ AudioListener* AudioSystem::listener() const {
 void AudioSystem::onEndOfFrame() {
   const TimeState& t = runtime().timeState();
   const float dt = t.unscaledDeltaTime;
-  // Copy: a destroy below changes nothing in the list now, but be safe against callbacks.
-  const std::vector<AudioSource*> sources = sources_;
+  // In creation order, as every source was looked at before. A destroy below changes nothing in the
+  // lists now; each source leaves the awake list here and joins it again while it has work.
+  std::vector<AudioSource*>& sources = looking_;
+  sources.assign(awake_.begin(), awake_.end());
+  std::sort(sources.begin(), sources.end(),
+            [](const AudioSource* a, const AudioSource* b) { return a->addedAt_ < b->addedAt_; });
+  for (AudioSource* s : sources) s->awake_ = false;
+  awake_.clear();
   std::vector<AudioSource*>& sounding = sounding_;
   sounding.clear();
   for (size_t i = 0; i < sources.size(); ++i) {
     if (i + 1 < sources.size()) prefetch(sources[i + 1], 2);
     AudioSource* s = sources[i];
-    if (!s->isActiveAndEnabled() || s->isDestroying()) continue;
+    if (!s->isActiveAndEnabled() || s->isDestroying()) {
+      // Skipped as before; one with a sound keeps its place (a silent one is woken when enabled).
+      if (s->playing_ || s->paused_ || !s->oneShots_.empty()) wake(*s);
+      continue;
+    }
     s->advance(dt, t.frameCount);
     if (s->destroyWhenDone && !s->isPlaying() && !s->isPaused() && !s->object().isDestroying())
       runtime().destroy(&s->object());
-    if (s->isPlaying() || s->isPaused())
+    if (s->isPlaying() || s->isPaused()) {
       sounding.push_back(s);
-    else if (s->hasPrevious_)  // written only on a change: a silent source's memory stays clean
+      wake(*s);
+    } else {
       s->hasPrevious_ = false;  // silent: nothing to place, and its motion starts over when it sounds again
+    }
   }
 
   frame_.frame = t.frameCount;

@@ -6,6 +6,7 @@
 //   3. the device gets the listener, the master gain, the live sources that sound (playing or paused) and
 //      the frame's commands.
 // Installed on first use by the first source or listener (or by the mixer's look-up).
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,8 @@ class AudioSystem : public System {
 
   void add(AudioSource& s);
   void remove(AudioSource& s);
+  // The source has something to do at the next end of frame (it was made, or started a sound).
+  void wake(AudioSource& s);
   void add(AudioListener& l);
   void remove(AudioListener& l);
   void command(const AudioCommand& c) { commands_.push_back(c); }
@@ -48,7 +51,13 @@ class AudioSystem : public System {
   NullAudioDevice null_;
   AudioDevice* external_ = nullptr;
   std::vector<AudioSource*> sources_;
+  // The sources the end of frame looks at: new ones, the ones that sound and the ones it had to skip. A
+  // silent source is left alone until it plays again, so a battle of thousands of quiet rifles costs
+  // nothing here.
+  std::vector<AudioSource*> awake_;
+  std::vector<AudioSource*> looking_;   // the frame's awake sources in creation order, scratch
   std::vector<AudioSource*> sounding_;  // this frame's playing or paused sources, scratch
+  std::uint64_t added_ = 0;
   std::vector<AudioListener*> listeners_;
   std::vector<AudioCommand> commands_;
   AudioFrame frame_;

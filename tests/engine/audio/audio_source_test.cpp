@@ -165,3 +165,41 @@ TEST_F(AudioTest, ADisabledSourceDoesNotPlayAndDisablingStopsIt) {
   s->setEnabled(true);  // plays on every enable while playOnCreate is set
   EXPECT_TRUE(s->isPlaying());
 }
+
+TEST_F(AudioTest, SourcesSilentForLongSoundAgainInCreationOrderWithTheirMotionStartedOver) {
+  Runtime r;
+  std::vector<AudioSource*> s;
+  std::vector<Object*> o;
+  for (const char* name : {"A", "B", "C"}) {
+    o.push_back(r.createObject(name));
+    s.push_back(o.back()->addComponent<AudioSource>());
+    s.back()->playOnCreate = false;
+    s.back()->clip = Asset<AudioClip>(&shot);
+  }
+  NullAudioDevice& device = AudioSystem::of(r).nullDevice();
+  auto ids = [&] {
+    std::vector<std::uint32_t> v;
+    for (const AudioSourceState& st : device.lastFrame().sources) v.push_back(st.id);
+    return v;
+  };
+  s[2]->play();
+  frames(r, 1);
+  EXPECT_EQ(ids(), std::vector<std::uint32_t>{s[2]->id()});
+  frames(r, 40);  // C's clip is over
+  EXPECT_TRUE(ids().empty());
+  s[0]->play();
+  frames(r, 1);
+  o[0]->transform().setPosition({1, 0, 0});
+  frames(r, 1);
+  EXPECT_NEAR(device.lastFrame().sources.at(0).velocity.x, 60.0f, 1e-2f);
+  frames(r, 40);  // A's is over too; it moves far while silent
+  o[0]->transform().setPosition({100, 0, 0});
+  frames(r, 5);
+  s[2]->play();
+  s[0]->play();
+  s[1]->playOneShot(&shot);
+  frames(r, 1);
+  EXPECT_EQ(ids(), (std::vector<std::uint32_t>{s[0]->id(), s[1]->id(), s[2]->id()}));
+  EXPECT_EQ(device.lastFrame().sources.at(0).velocity, Vec3(0, 0, 0));
+  EXPECT_EQ(device.sourcePosition(s[0]->id()), Vec3(100, 0, 0));
+}
