@@ -51,6 +51,7 @@ class Drawable : public Component {
  protected:
   // A local box carried to the world by the object's transform.
   Bounds toWorld(const Bounds& local) const;
+  bool registered() const { return registered_; }
 
  private:
   std::vector<MaterialSlot> slots_;

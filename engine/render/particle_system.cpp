@@ -1,6 +1,7 @@
 #include "engine/render/particle_system.hpp"
 
 #include "engine/content/binder.hpp"
+#include "engine/render/render_system.hpp"
 
 namespace eng {
 
@@ -12,6 +13,7 @@ void ParticleSystem::play(bool withChildren) {
   playing_ = true;
   paused_ = false;
   time_ = 0;
+  if (registered()) RenderSystem::of(runtime()).run(*this);
 }
 
 void ParticleSystem::stop(bool withChildren) {

@@ -37,7 +37,9 @@ class ParticleSystem : public Drawable {
   static void describe(Binder<ParticleSystem>& b);
 
  private:
+  friend class RenderSystem;
   bool playing_ = false;
+  bool running_ = false;  // on the render system's list of effects that play
   bool paused_ = false;
   float time_ = 0;
 };

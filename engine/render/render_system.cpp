@@ -101,22 +101,32 @@ void RenderSystem::add(Camera& c) { cameras_.push_back(&c); }
 void RenderSystem::remove(Camera& c) { eraseFrom(cameras_, &c); }
 void RenderSystem::add(Drawable& d) {
   drawables_.push_back(&d);
-  if (dynamic_cast<ParticleSystem*>(&d)) particleSystems_.push_back(&d);
+  if (auto* p = dynamic_cast<ParticleSystem*>(&d); p && p->playing_) run(*p);
 }
 void RenderSystem::remove(Drawable& d) {
   eraseFrom(drawables_, &d);
-  eraseFrom(particleSystems_, &d);
+  if (auto* p = dynamic_cast<ParticleSystem*>(&d); p && p->running_) {
+    eraseFrom(running_, p);
+    p->running_ = false;
+  }
+}
+void RenderSystem::run(ParticleSystem& p) {
+  if (p.running_) return;
+  p.running_ = true;
+  running_.push_back(&p);
 }
 void RenderSystem::add(Light& l) { lights_.push_back(&l); }
 void RenderSystem::remove(Light& l) { eraseFrom(lights_, &l); }
 
 void RenderSystem::onLate() {
   const TimeState& t = runtime().timeState();
-  // Effects made by another effect's step wait for the next frame.
-  const std::size_t n = particleSystems_.size();
-  for (std::size_t i = 0; i < n && i < particleSystems_.size(); ++i) {
-    auto* p = static_cast<ParticleSystem*>(particleSystems_[i]);
+  // Effects started during the pass wait for the next frame; one that stopped leaves the list.
+  stepping_.assign(running_.begin(), running_.end());
+  running_.clear();
+  for (ParticleSystem* p : stepping_) {
+    p->running_ = false;
     if (p->isActiveAndEnabled()) p->simulate(p->useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime);
+    if (p->playing_) run(*p);
   }
 }
 

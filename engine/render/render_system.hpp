@@ -17,6 +17,7 @@ namespace eng {
 
 class Camera;
 class Drawable;
+class ParticleSystem;
 class Light;
 
 class RenderSystem : public System {
@@ -64,6 +65,8 @@ class RenderSystem : public System {
   void remove(Camera& c);
   void add(Drawable& d);
   void remove(Drawable& d);
+  // The effect has started playing: the late phase moves its clock on until it stops.
+  void run(ParticleSystem& p);
   void add(Light& l);
   void remove(Light& l);
   // In creation order; entries of components destroyed during a present may be null.
@@ -88,7 +91,10 @@ class RenderSystem : public System {
   bool headlessViews_ = true;
   std::vector<Camera*> cameras_;
   std::vector<Drawable*> drawables_;
-  std::vector<Drawable*> particleSystems_;  // the particle systems among them, in the same order
+  // The particle systems among them that play (each clock runs on its own, so their order is free); the
+  // others have nothing to do in the late phase.
+  std::vector<ParticleSystem*> running_;
+  std::vector<ParticleSystem*> stepping_;  // scratch
   std::vector<Light*> lights_;
 };
 

@@ -142,6 +142,16 @@ TEST_F(DrawTest, ParticleSystemPlaysForItsDurationUnlessLooping) {
   EXPECT_TRUE(child->isPlaying());  // loops
   burst->stop();
   EXPECT_FALSE(child->isPlaying());
+  // A finished effect plays again from 0; a playing one that goes leaves the late phase with it.
+  burst->play(false);
+  child->play(false);
+  runtime.step(1.0f / 60.0f);
+  EXPECT_NEAR(burst->time(), 1.0f / 60.0f, 1e-5f);
+  EXPECT_NEAR(child->time(), 1.0f / 60.0f, 1e-5f);
+  runtime.destroy(&child->object());
+  runtime.step(1.0f / 60.0f);
+  runtime.step(1.0f / 60.0f);
+  EXPECT_NEAR(burst->time(), 3.0f / 60.0f, 1e-5f);
 }
 
 TEST_F(DrawTest, ARendererFindsItsObjectsHolderAsTheHoldersComeAndGo) {
