@@ -612,11 +612,13 @@ void Runtime::Impl::runDelayedDestroys() {
 }
 
 void Runtime::Impl::compact() {
+  // Entries before the first hole keep their places: only those after it are touched (things made late,
+  // such as effects, are the ones that go, and a big scene's objects are not all written again).
   if (listHoles) {
     for (int k = 0; k < 3; ++k) {
       auto& v = lists[k];
-      size_t w = 0;
-      for (size_t i = 0; i < v.size(); ++i)
+      size_t w = std::find(v.begin(), v.end(), nullptr) - v.begin();
+      for (size_t i = w; i < v.size(); ++i)
         if (v[i]) {
           v[i]->listSlot_[k] = uint32_t(w);
           v[w++] = v[i];
@@ -627,8 +629,8 @@ void Runtime::Impl::compact() {
   }
   if (objectHoles) {
     auto& v = rt.objects_;
-    size_t w = 0;
-    for (size_t i = 0; i < v.size(); ++i)
+    size_t w = std::find(v.begin(), v.end(), nullptr) - v.begin();
+    for (size_t i = w; i < v.size(); ++i)
       if (v[i]) {
         v[i]->listIndex_ = w;
         v[w++] = v[i];
@@ -637,8 +639,8 @@ void Runtime::Impl::compact() {
     objectHoles = false;
   }
   if (taskHoles) {
-    size_t w = 0;
-    for (size_t i = 0; i < tasks.size(); ++i)
+    size_t w = std::find(tasks.begin(), tasks.end(), nullptr) - tasks.begin();
+    for (size_t i = w; i < tasks.size(); ++i)
       if (tasks[i]) {
         tasks[i]->index = w;
         tasks[w++] = std::move(tasks[i]);
