@@ -254,7 +254,6 @@ void PairTests::leave(const PairKey& k) {
   }
 }
 
-
 void WorldImpl::addPair(ColliderState& a, ColliderState& b) {
   TriggerPair p;
   p.a = a.order < b.order ? &a : &b;

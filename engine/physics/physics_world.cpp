@@ -122,7 +122,6 @@ bool WorldImpl::layersCollide(int a, int b) const { return (matrix[a & 31] >> (b
 
 LayerMask WorldImpl::collisionMask(int layer) const { return matrix[layer & 31]; }
 
-
 // ---- Registration ----------------------------------------------------------------------------------------
 
 ColliderState& WorldImpl::ensure(Collider& c) {

@@ -127,9 +127,7 @@ void Runtime::step(float realDt) {
     for (size_t i = 0; i < list.size(); ++i) {
       if (i + 2 < list.size()) prefetch(list[i + 2], 2);
       if (i + 1 < list.size())
-        if (const Component* next = list[i + 1]; next && next->object_) {
-          prefetch(&next->object_->transform_, 4);
-        }
+        if (const Component* next = list[i + 1]; next && next->object_) prefetch(&next->object_->transform_, 4);
       Component* c = list[i];
       if (c && c->started_ && c->live_ && !c->dying_) c->onFrame();
     }
@@ -612,8 +610,7 @@ void Runtime::Impl::runDelayedDestroys() {
 }
 
 void Runtime::Impl::compact() {
-  // Entries before the first hole keep their places: only those after it are touched (things made late,
-  // such as effects, are the ones that go, and a big scene's objects are not all written again).
+  // Entries before the first hole keep their places and are not written again: only those after it move.
   if (listHoles) {
     for (int k = 0; k < 3; ++k) {
       auto& v = lists[k];
