@@ -46,6 +46,8 @@ struct ColliderState final : TransformWatch {
   ~ColliderState() = default;
   void transformMoved() override;
 
+  // Laid out by use: what a sync after a move reads and writes comes first, in a few cache lines, and the
+  // large Bullet members (read at a move only where Bullet needs them) come last.
   Collider* collider = nullptr;
   WorldImpl* world = nullptr;
   uint64_t order = 0;
@@ -53,45 +55,19 @@ struct ColliderState final : TransformWatch {
   bool queued = false;        // on the world's list for the next sync
   bool attachQueued = false;  // on the world's list of colliders to find their body again
   // When it became live, for the rule that entries wait until the components started.
-  int liveFrame = 0;
   bool liveBeforePhysics = true;
+  int liveFrame = 0;
 
   // What the last sync saw.
   int layer = 0;
   bool trigger = false;
+  bool shapeDirty = true;
+  bool filterDirty = true;   // layer or trigger flag changed
+  bool hasShape = false;
   ColliderPose pose;
   uint32_t seenVersion = 0;  // transform version behind `pose` and the query object
   uint32_t relVersion = 0;   // transform version behind the compound child transform
-  bool shapeDirty = true;
-  bool filterDirty = true;   // layer or trigger flag changed
-
-  ColliderShape shape;
-  bool hasShape = false;
   Vec3 shapeScale{1, 1, 1};
-
-  btCollisionObject query;
-  bool inQuery = false;
-  int boxSlot = -1;         // its entry in the world's trigger boxes while in the query world
-  uint32_t queryAddedAt = 0;  // first trigger diff after it last joined the query world
-  // A static collider's or a controller's own object in the dynamics world.
-  std::unique_ptr<btRigidBody> solid;
-  bool inDynamics = false;
-  int group = 0, mask = 0;
-
-  BodyState* body = nullptr;  // attached body (also for triggers, which are not compound children)
-  int child = -1;             // index in the body's compound
-  btTransform childTransform = btTransform::getIdentity();
-
-  std::vector<ColliderState*> partners;  // trigger pairs this collider is in
-  uint32_t changedAt = 0;  // first trigger diff after its query object last changed
-  // Its place relative to the root of its hierarchy: two colliders under one root that both kept theirs
-  // still lie the same way to each other, so the last test of their pair holds however the root moved.
-  const Transform* frameRoot = nullptr;
-  uint64_t frameStamp = 0;  // local versions from its transform up to the root
-  Quat frameRootRotation{1, 0, 0, 0};
-  Vec3 frameRootScale{1, 1, 1};
-  bool frameDirty = true;   // its centre or a parent above it changed
-  uint32_t frameChangedAt = 0;  // first trigger diff after that place last changed
 
   // What a sync reads of the collider, kept here so that following a move reads the transform only.
   Vec3 center{0, 0, 0};
@@ -99,6 +75,31 @@ struct ColliderState final : TransformWatch {
   bool ownPose = false;          // a collider kind with a pose of its own (asked each time)
   bool followsTransform = true;  // poseFollowsTransform()
   bool onBodyObject = false;     // attached to the body on its own object
+
+  bool inQuery = false;
+  bool inDynamics = false;
+  int boxSlot = -1;         // its entry in the world's trigger boxes while in the query world
+  uint32_t queryAddedAt = 0;  // first trigger diff after it last joined the query world
+  uint32_t changedAt = 0;  // first trigger diff after its query object last changed
+  int group = 0, mask = 0;
+  BodyState* body = nullptr;  // attached body (also for triggers, which are not compound children)
+  int child = -1;             // index in the body's compound
+
+  // Its place relative to the root of its hierarchy: two colliders under one root that both kept theirs
+  // still lie the same way to each other, so the last test of their pair holds however the root moved.
+  bool frameDirty = true;   // its centre or a parent above it changed
+  uint32_t frameChangedAt = 0;  // first trigger diff after that place last changed
+  const Transform* frameRoot = nullptr;
+  uint64_t frameStamp = 0;  // local versions from its transform up to the root
+  Quat frameRootRotation{1, 0, 0, 0};
+  Vec3 frameRootScale{1, 1, 1};
+
+  ColliderShape shape;
+  // A static collider's or a controller's own object in the dynamics world.
+  std::unique_ptr<btRigidBody> solid;
+  std::vector<ColliderState*> partners;  // trigger pairs this collider is in
+  btTransform childTransform = btTransform::getIdentity();
+  btCollisionObject query;
 
   bool isController() const { return controller; }
   bool countsAsBody() const { return body != nullptr || isController(); }

@@ -508,7 +508,7 @@ void WorldImpl::placeInQuery(ColliderState& c, bool refresh) {
     removeFromQuery(c);
     return;
   }
-  c.query.setCollisionShape(c.shape.shape.get());
+  if (c.query.getCollisionShape() != c.shape.shape.get()) c.query.setCollisionShape(c.shape.shape.get());
   c.query.setWorldTransform(c.worldTransform());
   if (c.inQuery && refresh) removeFromQuery(c);
   if (!c.inQuery) {
