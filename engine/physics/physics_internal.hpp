@@ -40,6 +40,13 @@ struct WorldImpl;
 inline constexpr int kOwnerCollider = 1;
 inline constexpr int kOwnerBody = 2;
 
+// A collider's object in the query world. A move writes the pose alone: the update count that
+// setWorldTransform also bumps lies in another cache line and nothing in the query world reads it.
+class QueryObject final : public btCollisionObject {
+ public:
+  void movePose(const btTransform& pose) { m_worldTransform = pose; }
+};
+
 // Follows its collider's transform: a move puts it on the world's list of moved colliders, so a sync looks
 // at what moved only.
 struct ColliderState final : TransformWatch {
@@ -94,17 +101,23 @@ struct ColliderState final : TransformWatch {
   Quat frameRootRotation{1, 0, 0, 0};
   Vec3 frameRootScale{1, 1, 1};
 
+  bool offsetIdentity = true;              // shape.offset is the identity
+  btBroadphaseProxy* queryProxy = nullptr;  // the query object's broadphase handle while in the query world
+
   ColliderShape shape;
+  QueryObject query;
   // A static collider's or a controller's own object in the dynamics world.
   std::unique_ptr<btRigidBody> solid;
   std::vector<ColliderState*> partners;  // trigger pairs this collider is in
   btTransform childTransform = btTransform::getIdentity();
-  btCollisionObject query;
 
   bool isController() const { return controller; }
   bool countsAsBody() const { return body != nullptr || isController(); }
   bool solidInDynamics() const { return hasShape && !trigger; }
-  btTransform worldTransform() const { return toBt(pose.position, pose.rotation) * shape.offset; }
+  btTransform worldTransform() const {
+    const btTransform p = toBt(pose.position, pose.rotation);
+    return offsetIdentity ? p : p * shape.offset;
+  }
 };
 
 struct BodyState {

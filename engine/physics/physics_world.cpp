@@ -376,7 +376,7 @@ void WorldImpl::sync() {
     if (i + 1 < count) {
       const ColliderState* next = movedNow[i + 1];
       prefetch(next->watched(), 4);
-      prefetch(next->query.getBroadphaseHandle(), 2);
+      prefetch(next->queryProxy, 2);
       prefetch(next->shape.shape.get());
       if (next->boxSlot >= 0) prefetch(&triggerBoxes[next->boxSlot], 2);
     }
@@ -476,6 +476,7 @@ void WorldImpl::rebuildShape(ColliderState& c) {
   }
   c.shape = ColliderShape{};
   c.hasShape = c.collider->buildShape(c.pose.scale, c.shape) && c.shape.shape;
+  c.offsetIdentity = c.shape.offset == btTransform::getIdentity();
   if (c.hasShape) c.shape.shape->setUserPointer(&c);
   c.shapeScale = c.pose.scale;
   c.shapeDirty = false;
@@ -508,15 +509,18 @@ void WorldImpl::placeInQuery(ColliderState& c, bool refresh) {
     removeFromQuery(c);
     return;
   }
-  if (c.query.getCollisionShape() != c.shape.shape.get()) c.query.setCollisionShape(c.shape.shape.get());
-  c.query.setWorldTransform(c.worldTransform());
   if (c.inQuery && refresh) removeFromQuery(c);
   if (!c.inQuery) {
+    c.query.setCollisionShape(c.shape.shape.get());
+    c.query.setWorldTransform(c.worldTransform());
     query.addCollisionObject(&c.query, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    c.queryProxy = c.query.getBroadphaseHandle();
     c.inQuery = true;
     c.queryAddedAt = diffSerial + 1;
     addBox(c);
   } else {
+    // In the query world its shape is the current one: a new shape took it out first.
+    c.query.movePose(c.worldTransform());
     moveQueryBox(c);
     updateBox(c);
   }
@@ -527,11 +531,11 @@ void WorldImpl::moveQueryBox(ColliderState& c) {
   // tree leaf is only written: the broadphase's lists of recently moved proxies serve its pair pass, which
   // the query world never runs, and walking them costs more than the rest.
   btVector3 lo, hi;
-  c.query.getCollisionShape()->getAabb(c.query.getWorldTransform(), lo, hi);
+  c.shape.shape->getAabb(c.query.getWorldTransform(), lo, hi);
   const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
   lo -= threshold;
   hi += threshold;
-  auto* proxy = static_cast<btDbvtProxy*>(c.query.getBroadphaseHandle());
+  auto* proxy = static_cast<btDbvtProxy*>(c.queryProxy);
   if (proxy->stage != btDbvtBroadphase::STAGECOUNT && proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) {
     proxy->m_aabbMin = lo;
     proxy->m_aabbMax = hi;
@@ -544,6 +548,7 @@ void WorldImpl::removeFromQuery(ColliderState& c) {
   if (!c.inQuery) return;
   removeBox(c);
   query.removeCollisionObject(&c.query);
+  c.queryProxy = nullptr;
   c.inQuery = false;
 }
 
@@ -555,7 +560,7 @@ void WorldImpl::addBox(ColliderState& c) {
 
 void WorldImpl::updateBox(ColliderState& c) {
   TriggerBox& b = triggerBoxes[c.boxSlot];
-  const btBroadphaseProxy* p = c.query.getBroadphaseHandle();
+  const btBroadphaseProxy* p = c.queryProxy;
   b.min = p->m_aabbMin;
   b.max = p->m_aabbMax;
   b.state = &c;
@@ -881,7 +886,7 @@ void WorldImpl::writeBack(BodyState& b) {
     c->seenVersion = v;
     c->relVersion = v;
     if (c->inQuery) {
-      c->query.setWorldTransform(c->worldTransform());
+      c->query.movePose(c->worldTransform());
       moveQueryBox(*c);
       c->changedAt = diffSerial + 1;
       trackFrame(*c, false);
