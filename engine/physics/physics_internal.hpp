@@ -103,6 +103,7 @@ struct ColliderState final : TransformWatch {
 
   bool offsetIdentity = true;              // shape.offset is the identity
   btBroadphaseProxy* queryProxy = nullptr;  // the query object's broadphase handle while in the query world
+  btDbvtVolume leafVolume;                  // the volume of its query tree leaf (see moveQueryBox)
 
   ColliderShape shape;
   QueryObject query;
@@ -365,6 +366,7 @@ struct WorldImpl {
   void placeInDynamics(ColliderState& c, bool refresh);
   void removeFromQuery(ColliderState& c);
   void moveQueryBox(ColliderState& c);
+  void tookQueryBox(ColliderState& c);  // its box and leaf volume, read back after the broadphase placed it
   void removeFromDynamics(ColliderState& c);
   void attach(ColliderState& c, BodyState* body);
   BodyState* findBody(const ColliderState& c) const;

@@ -369,14 +369,12 @@ void WorldImpl::sync() {
     ColliderState* c = movedNow[i];
     if (i + 2 < count) {
       const ColliderState* ahead = movedNow[i + 2];
-      prefetch(ahead, 3);
-      prefetch(&ahead->query, 3);
-      prefetch(&ahead->changedAt, 2);
+      prefetch(ahead, 5);
+      prefetch(&ahead->query, 2);
     }
     if (i + 1 < count) {
       const ColliderState* next = movedNow[i + 1];
       prefetch(next->watched(), 4);
-      prefetch(next->queryProxy, 2);
       prefetch(next->shape.shape.get());
       if (next->boxSlot >= 0) prefetch(&triggerBoxes[next->boxSlot], 2);
     }
@@ -530,18 +528,34 @@ void WorldImpl::moveQueryBox(ColliderState& c) {
   // The query world's own update (its box with the contact threshold), except that a box still inside its
   // tree leaf is only written: the broadphase's lists of recently moved proxies serve its pair pass, which
   // the query world never runs, and walking them costs more than the rest.
+  // The box is kept in the collider's trigger box, and the leaf's volume in the state, so that a move
+  // inside the leaf reads neither the proxy nor the leaf. The proxy is given its box back before the
+  // broadphase looks at it (it reads how far the box moved). Only this world's own calls change a leaf's
+  // volume: its pair pass, which would move proxies between its trees, never runs.
   btVector3 lo, hi;
   c.shape.shape->getAabb(c.query.getWorldTransform(), lo, hi);
   const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
   lo -= threshold;
   hi += threshold;
-  auto* proxy = static_cast<btDbvtProxy*>(c.queryProxy);
-  if (proxy->stage != btDbvtBroadphase::STAGECOUNT && proxy->leaf->volume.Contain(btDbvtVolume::FromMM(lo, hi))) {
-    proxy->m_aabbMin = lo;
-    proxy->m_aabbMax = hi;
+  TriggerBox& box = triggerBoxes[c.boxSlot];
+  if (c.leafVolume.Contain(btDbvtVolume::FromMM(lo, hi))) {
+    box.min = lo;
+    box.max = hi;
     return;
   }
+  btBroadphaseProxy* proxy = c.queryProxy;
+  proxy->m_aabbMin = box.min;
+  proxy->m_aabbMax = box.max;
   queryBroadphase.setAabb(proxy, lo, hi, &queryDispatcher);
+  tookQueryBox(c);
+}
+
+void WorldImpl::tookQueryBox(ColliderState& c) {
+  const auto* proxy = static_cast<const btDbvtProxy*>(c.queryProxy);
+  c.leafVolume = proxy->leaf->volume;
+  TriggerBox& box = triggerBoxes[c.boxSlot];
+  box.min = proxy->m_aabbMin;
+  box.max = proxy->m_aabbMax;
 }
 
 void WorldImpl::removeFromQuery(ColliderState& c) {
@@ -555,14 +569,12 @@ void WorldImpl::removeFromQuery(ColliderState& c) {
 void WorldImpl::addBox(ColliderState& c) {
   c.boxSlot = static_cast<int>(triggerBoxes.size());
   triggerBoxes.emplace_back().partners = static_cast<uint32_t>(c.partners.size());
+  tookQueryBox(c);
   updateBox(c);
 }
 
 void WorldImpl::updateBox(ColliderState& c) {
   TriggerBox& b = triggerBoxes[c.boxSlot];
-  const btBroadphaseProxy* p = c.queryProxy;
-  b.min = p->m_aabbMin;
-  b.max = p->m_aabbMax;
   b.state = &c;
   b.order = c.order;
   b.owner = c.body;

@@ -107,6 +107,7 @@ void WorldImpl::rayHits(const Vec3& origin, const Vec3& direction, float maxDist
     Vec3 origin, dir;
     float len;
     HitSet* hits;
+    const std::vector<TriggerBox>* boxes;
     bool process(const btBroadphaseProxy* proxy) override {
       auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
       ColliderState* c = stateOf(obj);
@@ -114,10 +115,11 @@ void WorldImpl::rayHits(const Vec3& origin, const Vec3& direction, float maxDist
       // Where the ray enters the collider's box: beyond the nearest hit so far, it cannot be nearer.
       const float bound = hits->bound();
       if (bound < std::numeric_limits<float>::infinity()) {
+        const TriggerBox& box = (*boxes)[c->boxSlot];  // its current box (the proxy's may be older)
         float enter = 0;
         for (int i = 0; i < 3; ++i) {
           const float inv = m_rayDirectionInverse[i];
-          float t0 = (proxy->m_aabbMin[i] - origin[i]) * inv, t1 = (proxy->m_aabbMax[i] - origin[i]) * inv;
+          float t0 = (box.min[i] - origin[i]) * inv, t1 = (box.max[i] - origin[i]) * inv;
           if (t0 > t1) std::swap(t0, t1);
           enter = std::max(enter, t0);
         }
@@ -161,6 +163,7 @@ void WorldImpl::rayHits(const Vec3& origin, const Vec3& direction, float maxDist
   cb.dir = dir;
   cb.len = len;
   cb.hits = &hits;
+  cb.boxes = &triggerBoxes;
   const btVector3 from = toBt(origin), to = toBt(origin + dir * len);
   const btVector3 rayDir = toBt(dir);
   for (int i = 0; i < 3; ++i) {

@@ -126,6 +126,25 @@ TEST_F(Queries, SeeWhatWasMovedOrSwitchedEarlierInTheSameFrame) {
   EXPECT_EQ(seen, (std::vector<std::string>{"blocker", "mover", "-", "blocker", "-"}));
 }
 
+TEST_F(Queries, NearestHitFollowsMovesOfAFewCentimetres) {
+  // Moves this small mostly stay inside the broadphase's boxes: the nearest hit must still see them.
+  BoxCollider* a = box("a", {0, 0, 5});
+  BoxCollider* b = box("b", {0.2f, 0, 5.3f});
+  step();
+  for (int i = 1; i <= 10; ++i) {
+    const float za = 5 + 0.04f * static_cast<float>(i), zb = 5.3f - 0.04f * static_cast<float>(i);
+    a->transform().setPosition({0, 0, za});
+    b->transform().setPosition({0.2f, 0, zb});
+    step();
+    for (const Vec3& from : {Vec3(0, 0, 0), Vec3(0.1f, 0.2f, 1)}) {
+      const auto hit = world.raycast(from, Vec3(0, 0, 1));
+      ASSERT_TRUE(hit) << i;
+      EXPECT_EQ(hit->collider->object().name(), za < zb ? "a" : "b") << i;
+      EXPECT_NEAR(hit->distance, std::min(za, zb) - 0.5f - from.z, kTol) << i;
+    }
+  }
+}
+
 TEST_F(Queries, RaysStartingInsideMissThatShape) {
   box("box", Vec3(0), Vec3(2));
   sphere("ball", {0, 0, 5}, 1);
