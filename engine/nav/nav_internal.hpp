@@ -2,6 +2,7 @@
 // Internal to the navigation module: an agent's state as the navigation system moves it.
 #include <DetourPathCorridor.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -46,9 +47,27 @@ struct NavAgentCore {
   unsigned char cornerFlags[kSteerCorners] = {};
   int cornerCount = -1;  // -1: none kept
   int cornerAge = 0;     // frames since they were found
-  std::vector<dtPolyRef> cornerPath;
   Vec3 cornerTarget{0, 0, 0};
   std::uint64_t cornerMesh = 0;
+  // The corridor's path they were found on: its first polygons kept here, beside what the check reads
+  // anyway, the rest of a long path in a list of its own.
+  static constexpr int kCornerPathHead = 12;
+  int cornerPathCount = 0;
+  dtPolyRef cornerPathHead[kCornerPathHead] = {};
+  std::vector<dtPolyRef> cornerPathRest;
+
+  bool cornerPathIs(const dtPolyRef* path, int count) const {
+    if (count != cornerPathCount) return false;
+    const int head = std::min(count, kCornerPathHead);
+    return std::equal(path, path + head, cornerPathHead) &&
+           std::equal(path + head, path + count, cornerPathRest.begin());
+  }
+  void keepCornerPath(const dtPolyRef* path, int count) {
+    const int head = std::min(count, kCornerPathHead);
+    cornerPathCount = count;
+    std::copy(path, path + head, cornerPathHead);
+    cornerPathRest.assign(path + head, path + count);
+  }
 };
 
 }  // namespace eng::detail

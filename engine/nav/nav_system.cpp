@@ -641,8 +641,7 @@ void moveAgent(NavSystem::Impl& m, float attachDistance, NavAgent& a, detail::Na
     int n = c.cornerCount;
     const Vec3 target = toVec(c.corridor.getTarget());
     const bool sameCorridor = n >= 0 && target == c.cornerTarget && c.meshVersion == c.cornerMesh &&
-                              c.cornerPath.size() == static_cast<size_t>(c.corridor.getPathCount()) &&
-                              std::equal(c.cornerPath.begin(), c.cornerPath.end(), c.corridor.getPath());
+                              c.cornerPathIs(c.corridor.getPath(), c.corridor.getPathCount());
     const bool nearCorner = n > 0 && (corners[0] - c.position.x) * (corners[0] - c.position.x) +
                                              (corners[2] - c.position.z) * (corners[2] - c.position.z) <
                                          kCornerNear * kCornerNear;
@@ -664,7 +663,7 @@ void moveAgent(NavSystem::Impl& m, float attachDistance, NavAgent& a, detail::Na
       c.cornerCount = n;
       c.cornerTarget = target;
       c.cornerMesh = c.meshVersion;
-      c.cornerPath.assign(c.corridor.getPath(), c.corridor.getPath() + c.corridor.getPathCount());
+      c.keepCornerPath(c.corridor.getPath(), c.corridor.getPathCount());
     }
     endKnown = n == 0 || (flags[n - 1] & DT_STRAIGHTPATH_END);
     Vec3 from = c.position;
