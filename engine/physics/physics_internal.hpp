@@ -366,7 +366,7 @@ struct WorldImpl {
   void placeInDynamics(ColliderState& c, bool refresh);
   void removeFromQuery(ColliderState& c);
   void moveQueryBox(ColliderState& c);
-  void tookQueryBox(ColliderState& c);  // its box and leaf volume, read back after the broadphase placed it
+  void readBackQueryBox(ColliderState& c);  // its box and leaf volume, read back after the broadphase placed it
   void removeFromDynamics(ColliderState& c);
   void attach(ColliderState& c, BodyState* body);
   BodyState* findBody(const ColliderState& c) const;

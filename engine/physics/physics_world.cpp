@@ -547,10 +547,10 @@ void WorldImpl::moveQueryBox(ColliderState& c) {
   proxy->m_aabbMin = box.min;
   proxy->m_aabbMax = box.max;
   queryBroadphase.setAabb(proxy, lo, hi, &queryDispatcher);
-  tookQueryBox(c);
+  readBackQueryBox(c);
 }
 
-void WorldImpl::tookQueryBox(ColliderState& c) {
+void WorldImpl::readBackQueryBox(ColliderState& c) {
   const auto* proxy = static_cast<const btDbvtProxy*>(c.queryProxy);
   c.leafVolume = proxy->leaf->volume;
   TriggerBox& box = triggerBoxes[c.boxSlot];
@@ -569,7 +569,7 @@ void WorldImpl::removeFromQuery(ColliderState& c) {
 void WorldImpl::addBox(ColliderState& c) {
   c.boxSlot = static_cast<int>(triggerBoxes.size());
   triggerBoxes.emplace_back().partners = static_cast<uint32_t>(c.partners.size());
-  tookQueryBox(c);
+  readBackQueryBox(c);
   updateBox(c);
 }
 
