@@ -158,7 +158,8 @@ using PairKey = std::pair<uint64_t, uint64_t>;
 // A collider of the query world as the trigger pass reads it: its query object's box with everything the
 // pair rule and the reuse of tests read, packed so one pass over all of them stays in cache.
 struct TriggerBox {
-  btVector3 min, max;
+  btVector3 min, max;  // the query object's current box (its broadphase proxy's copy is brought up to date
+                       // only when the broadphase moves it: see moveQueryBox)
   ColliderState* state = nullptr;
   uint64_t order = 0;
   const BodyState* owner = nullptr;     // the attached body
