@@ -1,4 +1,6 @@
 // Registers this folder's component and record types with the engine's type registry.
+#include "battlefield/artillery_projectile.hpp"
+#include "battlefield/artillery_unit.hpp"
 #include "battlefield/breakable_object.hpp"
 #include "battlefield/cover_position.hpp"
 #include "battlefield/damageable_object.hpp"
@@ -40,5 +42,7 @@ void registerBattlefieldTypes() {
   eng::registerType<FallingBomb>("FallingBomb");
   eng::registerType<FlyingRocket>("FlyingRocket");
   eng::registerType<ThrowedGrenade>("ThrowedGrenade");
+  eng::registerType<ArtilleryUnit>("ArtilleryUnit");
+  eng::registerType<ArtilleryProjectile>("ArtilleryProjectile");
 }
 }  // namespace game

@@ -1,6 +1,5 @@
 // Registers this folder's component and record types with the engine's type registry.
 #include "engine/content/binder.hpp"
-#include "units/artillery_unit.hpp"
 #include "units/soldier_ww1_artillery_crew.hpp"
 #include "units/auto_shoot_target.hpp"
 #include "units/bone.hpp"
@@ -33,7 +32,6 @@ void registerUnitsTypes() {
   eng::registerType<SoldierWW1_MilitaryVehicle>("SoldierWW1_MilitaryVehicle");
   eng::registerType<SoldierWW1_Plane>("SoldierWW1_Plane");
   eng::registerType<SoldierWW1_Tank>("SoldierWW1_Tank");
-  eng::registerType<ArtilleryUnit>("ArtilleryUnit");
   eng::registerType<SoldierWW1_FPS>("SoldierWW1_FPS");
   eng::registerType<AutoShootTarget>("AutoShootTarget");
   eng::registerType<Bone>("Bone");

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "battlefield/artillery_unit.hpp"
 #include "battlefield/cover_position.hpp"
 #include "battlefield/way.hpp"
 #include "core/fps_controller.hpp"
@@ -30,7 +31,6 @@
 #include "sides_fixture.hpp"
 #include "terrain/roads/road_system.hpp"
 #include "terrain/roads/road_waypoint_visibility_manager.hpp"
-#include "units/artillery_unit.hpp"
 #include "units/soldier_ww1_artillery_crew.hpp"
 #include "units/soldier_ww1_fps.hpp"
 #include "units/soldier_ww1_private.hpp"
@@ -38,6 +38,8 @@
 #include "units/soldier_ww1_tank.hpp"
 
 namespace game {
+void registerBattlefieldTypes();
+
 namespace {
 
 using namespace testing_sides;
@@ -541,6 +543,7 @@ TEST(ModeManager, ATankTakeOverAndHandBackKeepTheTurretAnglesAndPlaceTheTankAtTh
 TEST(ModeManager, AFieldGunHandBackAndDeathGiveTheGunItsCrewInPlaceOfThePlaceholders) {
   ModesWorld w;
   w.begin();
+  registerBattlefieldTypes();  // the gun's template is copied through its class description
   eng::Runtime& rt = w.runtime();
   eng::Object* holder = rt.createObject("Gun templates");
   holder->setActive(false);
@@ -571,7 +574,7 @@ TEST(ModeManager, AFieldGunHandBackAndDeathGiveTheGunItsCrewInPlaceOfThePlacehol
   for (ArtilleryUnit* g : w.live<ArtilleryUnit>())
     if (g->name() != "Own gun" && g->name() != "Foe gun") guns.push_back(g);
   ASSERT_EQ(guns.size(), 1u);
-  EXPECT_EQ(guns.front()->crewMembers(), crew);
+  EXPECT_EQ(guns.front()->crewMembers, crew);
   EXPECT_EQ(guns.front()->transform().position(), (eng::Vec3{10, 1, 5}));
   EXPECT_TRUE(w.live<SoldierWW1_FPS>().empty());
   int placeholders = 0;
@@ -589,7 +592,7 @@ TEST(ModeManager, AFieldGunHandBackAndDeathGiveTheGunItsCrewInPlaceOfThePlacehol
     if (g->name() != "Own gun" && g->name() != "Foe gun") guns.push_back(g);
   ASSERT_EQ(guns.size(), 1u);
   EXPECT_FALSE(guns.front()->_IsAlive);
-  EXPECT_EQ(guns.front()->crewMembers(), crew);
+  EXPECT_EQ(guns.front()->crewMembers, crew);
 }
 
 }  // namespace
