@@ -50,6 +50,8 @@ TEST(ShippedFieldGun, HasEveryPartItsStepsUseAndAShellWhoseBlastSeesStaticCollid
   const eng::RigidBody* blastBody = shell->explosionTemplate->getComponent<eng::RigidBody>();
   ASSERT_NE(blastBody, nullptr);
   EXPECT_TRUE(blastBody->isKinematic());
+  // Rays pass through a blast: a shell does not go off in the cloud of an earlier one.
+  EXPECT_EQ(shell->_HittingLayermask & (1u << shell->explosionTemplate->layer()), 0u);
 }
 
 TEST(ShippedFieldGun, ALaidShotLandsOnATarget250mOff) {
@@ -86,6 +88,22 @@ TEST(ShippedFieldGun, ALaidShotLandsOnATarget250mOff) {
   EXPECT_LT(std::hypot(off.x, off.z), 3) << at.x << ", " << at.y << ", " << at.z;
   w.step(2);
   EXPECT_EQ(foe->hits, std::vector<int>{2000});
+}
+
+TEST(ShippedFieldGun, TheShellsBlastReachesAGunThatHasNoBodyOfItsOwn) {
+  GunWorld w;
+  registerGameTypes();
+  eng::Content content(w.runtime(), WW_SOURCE_DIR "/content");
+  ASSERT_TRUE(content.loadProject());
+  // A gun's collider is static: only a trigger with a body of its own sees it.
+  Target* gun = w.target("Gun", {3, 0, 0});
+  gun->object().addComponent<eng::BoxCollider>()->setSize({2, 1.5f, 4});
+  const ArtilleryProjectile* shell = content.templateRoot(kGunPath)->getComponent<ArtilleryUnit>()->projectileTemplate.get();
+  ASSERT_NE(shell, nullptr);
+  w.step();
+  ASSERT_NE(eng::instantiate(*shell->explosionTemplate, {0, 0, 0}, eng::Quat(1, 0, 0, 0)), nullptr);
+  w.step(3);
+  EXPECT_EQ(gun->hits, std::vector<int>{2000});
 }
 
 }  // namespace
