@@ -55,8 +55,8 @@ void ArtilleryProjectile::onFrame() {
 }
 
 void ArtilleryProjectile::HandleCollision(const eng::RaycastHit& hit) {
-  if (const eng::Object* shooter = shooterTransform.get(); shooter && hit.node &&
-                                                            hit.node->transform().isChildOf(shooter->transform()))
+  if (const eng::Object* shooter = shooterTransform.get();
+      shooter && hit.node && hit.node->transform().isChildOf(shooter->transform()))
     return;
   if (const eng::Object* blastTemplate = explosionTemplate.get()) {
     if (eng::Object* blast = eng::instantiate(*blastTemplate, hit.point, eng::math::lookRotation(hit.normal))) {

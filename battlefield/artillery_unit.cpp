@@ -102,8 +102,8 @@ void ArtilleryUnit::GetRandomEnemy() {
     targetDist = eng::math::distance(transform().position(), unit->transform().position());
     if (_Range > targetDist) {
       _TargetEnemy = unit;
-      muzzleVelocity =
-          eng::math::clamp(kVelocityPerMetre * targetDist + kVelocityBase, kSlowestMuzzleVelocity, kFastestMuzzleVelocity);
+      muzzleVelocity = eng::math::clamp(kVelocityPerMetre * targetDist + kVelocityBase, kSlowestMuzzleVelocity,
+                                        kFastestMuzzleVelocity);
     }
     return;
   }
@@ -240,8 +240,8 @@ bool ArtilleryUnit::RotateBaseToTarget() {
   gun.rotate(eng::math::kUp, turn);
 
   const eng::Quat rotation = gun.rotation();
-  gun.setRotation(
-      eng::math::slerp(rotation, eng::math::fromToRotation(gun.up(), groundNormal) * rotation, dt * groundAdaptationSpeed));
+  gun.setRotation(eng::math::slerp(rotation, eng::math::fromToRotation(gun.up(), groundNormal) * rotation,
+                                   dt * groundAdaptationSpeed));
 
   const float spin = rotationSpeed * dt * wheelRotationFactor;
   const float sense = turn >= 0 ? 1.0f : -1.0f;

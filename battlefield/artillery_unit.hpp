@@ -30,9 +30,9 @@ class ArtilleryUnit : public SoldierWW1_MilitaryVehicle, public IHittable {
   // Beyond this distance the launch spread is _VelocityAccuracy instead of 1 m/s per axis.
   static constexpr float kWideSpreadBeyond = 120;
 
-  eng::Ref<eng::Object> destroyedTemplate;  // the wreck left in the gun's place at death
-  eng::Ref<eng::Object> baseTransform;      // the traversing carriage, turned about its local up; required
-  eng::Ref<eng::Object> barrelTransform;    // the elevating barrel, turned about its local x
+  eng::Ref<eng::Object> destroyedTemplate;         // the wreck left in the gun's place at death
+  eng::Ref<eng::Object> baseTransform;             // the traversing carriage, turned about its local up; required
+  eng::Ref<eng::Object> barrelTransform;           // the elevating barrel, turned about its local x
   eng::Ref<eng::Object> horizontalRotationHandle;  // traverse hand wheel, spun while the carriage turns
   eng::Ref<eng::Object> verticalRotationHandle;    // elevation hand wheel, spun while the barrel turns
   eng::Ref<ArtilleryProjectile> projectileTemplate;
@@ -54,9 +54,9 @@ class ArtilleryUnit : public SoldierWW1_MilitaryVehicle, public IHittable {
   // The ground points under the wheels and the trail; the whole-gun turn settles the gun on them.
   std::vector<eng::Ref<eng::Object>> groundRaycastPoints = std::vector<eng::Ref<eng::Object>>(4);
   eng::LayerMask groundLayer = 0;
-  float groundCheckDistance = 5;    // ray length below a ground point, m
-  float groundAdaptationSpeed = 10;  // per second
-  float heightOffset = 0.2f;         // gun root above the highest ground contact, m
+  float groundCheckDistance = 5;                                // ray length below a ground point, m
+  float groundAdaptationSpeed = 10;                             // per second
+  float heightOffset = 0.2f;                                    // gun root above the highest ground contact, m
   std::vector<eng::Ref<SoldierWW1_ArtilleryCrew>> crewMembers;  // the serving crew, in list order
   eng::Ref<SoldierWW1_ArtilleryCrew> crewTemplate;
   eng::Ref<eng::Object> crewSpawnPoint1;
@@ -74,9 +74,9 @@ class ArtilleryUnit : public SoldierWW1_MilitaryVehicle, public IHittable {
   eng::Ref<BoltMechanism> _BarrelBoltMechanism;
   float RotationDirection = 0;
   std::vector<eng::Ref<eng::Object>> _PlaceholderSoldiers;  // figures shown before the battle
-  int _FindingNearestEnemyCounter = 0;  // random picks made in the current search
-  float _VelocityAccuracy = 1;          // half-width of the launch spread per axis far away, m/s
-  float targetDist = 100;               // distance to the last non-plane unit picked, m
+  int _FindingNearestEnemyCounter = 0;                      // random picks made in the current search
+  float _VelocityAccuracy = 1;                              // half-width of the launch spread per axis far away, m/s
+  float targetDist = 100;                                   // distance to the last non-plane unit picked, m
   bool hasMen = true;
 
   // --- Virtual operations, in slot order after SoldierWW1_AI's ----------------------------------------

@@ -78,8 +78,7 @@ TEST(ArtilleryShell, PassesThroughItsOwnGunAndBlowsUpAtTheFirstOtherHit) {
     eng::Object* wall = w.object("Wall", {0, 1, 20});
     wall->addComponent<eng::BoxCollider>()->setSize({20, 20, 4});
     eng::Object* stranger = w.object("Someone else");
-    ArtilleryProjectile* shell =
-        shellAt(w, {0, 1, 0}, eng::kAllLayers, c.blastTemplate ? &blast->object() : nullptr);
+    ArtilleryProjectile* shell = shellAt(w, {0, 1, 0}, eng::kAllLayers, c.blastTemplate ? &blast->object() : nullptr);
     shell->_IsOwnedByFpsPlayer = c.owned;
     w.step();
     eng::Object* shooter = c.shooter == Shooter::Gun ? gun : c.shooter == Shooter::Gone ? stranger : nullptr;

@@ -27,8 +27,8 @@ TEST(ShippedFieldGun, HasEveryPartItsStepsUseAndAShellWhoseBlastSeesStaticCollid
 
   for (const eng::Ref<eng::Object>* part :
        {&gun->baseTransform, &gun->barrelTransform, &gun->horizontalRotationHandle, &gun->verticalRotationHandle,
-        &gun->recoilingBarrelPart, &gun->leftWheel, &gun->rightWheel, &gun->_ShootingTransform,
-        &gun->crewSpawnPoint1, &gun->crewSpawnPoint2, &gun->destroyedTemplate})
+        &gun->recoilingBarrelPart, &gun->leftWheel, &gun->rightWheel, &gun->_ShootingTransform, &gun->crewSpawnPoint1,
+        &gun->crewSpawnPoint2, &gun->destroyedTemplate})
     EXPECT_TRUE(*part);
   EXPECT_TRUE(gun->barrelTransform->transform().isChildOf(gun->baseTransform->transform()));
   EXPECT_TRUE(gun->_ShootingTransform->transform().isChildOf(gun->barrelTransform->transform()));
@@ -98,7 +98,8 @@ TEST(ShippedFieldGun, TheShellsBlastReachesAGunThatHasNoBodyOfItsOwn) {
   // A gun's collider is static: only a trigger with a body of its own sees it.
   Target* gun = w.target("Gun", {3, 0, 0});
   gun->object().addComponent<eng::BoxCollider>()->setSize({2, 1.5f, 4});
-  const ArtilleryProjectile* shell = content.templateRoot(kGunPath)->getComponent<ArtilleryUnit>()->projectileTemplate.get();
+  const ArtilleryProjectile* shell =
+      content.templateRoot(kGunPath)->getComponent<ArtilleryUnit>()->projectileTemplate.get();
   ASSERT_NE(shell, nullptr);
   w.step();
   ASSERT_NE(eng::instantiate(*shell->explosionTemplate, {0, 0, 0}, eng::Quat(1, 0, 0, 0)), nullptr);

@@ -199,7 +199,8 @@ TEST(FieldGunLaying, TurnsAtItsRateSpinsEachWheelOnlyWithItsPartAndIsLaidOnceBot
   GunWorld w;
   GunParts p = w.gun();
   const float bearing = 20;
-  Target* foe = w.target("Foe", {300 * std::sin(bearing * eng::math::kDeg2Rad), 0, 300 * std::cos(bearing * eng::math::kDeg2Rad)});
+  Target* foe = w.target(
+      "Foe", {300 * std::sin(bearing * eng::math::kDeg2Rad), 0, 300 * std::cos(bearing * eng::math::kDeg2Rad)});
   w.step();
   ArtilleryUnit& gun = *p.gun;
   gun.muzzleVelocity = 80;  // about 13 degrees up: the barrel is laid long before the carriage
@@ -221,7 +222,8 @@ TEST(FieldGunLaying, TurnsAtItsRateSpinsEachWheelOnlyWithItsPartAndIsLaidOnceBot
     const bool barrelMoved = eng::math::angle(barrelBefore, barrel.localRotation()) > 0.001f;
     const bool carriageMoved = eng::math::angle(carriageBefore, carriage.localRotation()) > 0.001f;
     EXPECT_NEAR(exactAngle(vBefore, p.elevationWheel->transform().localRotation()), barrelMoved ? 2400 * dt : 0, 0.01f);
-    EXPECT_NEAR(exactAngle(hBefore, p.traverseWheel->transform().localRotation()), carriageMoved ? 2400 * dt : 0, 0.01f);
+    EXPECT_NEAR(exactAngle(hBefore, p.traverseWheel->transform().localRotation()), carriageMoved ? 2400 * dt : 0,
+                0.01f);
     wheelTurns += barrelMoved;
     const float carriageLeft = std::fabs(eng::math::deltaAngle(carriage.localEulerAngles().y, bearing));
     EXPECT_EQ(laid, carriageLeft < 1) << "frame " << frame;
@@ -275,7 +277,8 @@ TEST(FieldGunLaying, ATargetBeyondTheTraverseAsksOnceForTheWholeGunTurnAndLeaves
     SCOPED_TRACE(testing::Message() << c.canRotateBase << " from " << static_cast<int>(c.before));
     GunWorld w;
     GunParts p = w.gun();
-    Target* foe = w.target("Foe", {200 * std::sin(46 * eng::math::kDeg2Rad), 0, 200 * std::cos(46 * eng::math::kDeg2Rad)});
+    Target* foe =
+        w.target("Foe", {200 * std::sin(46 * eng::math::kDeg2Rad), 0, 200 * std::cos(46 * eng::math::kDeg2Rad)});
     w.step();
     ArtilleryUnit& gun = *p.gun;
     gun.canRotateBase = c.canRotateBase;
@@ -502,8 +505,11 @@ TEST(FieldGunStart, IsAMachineThatJoinsItsSideAndFallsBackToItsRootForAMissingMu
   EXPECT_EQ(p.gun->_ShootingTransform.get(), &p.gun->object());
   ASSERT_EQ(w.enemy()->_FactionSoldiersWW1.size(), 1u);
   EXPECT_EQ(w.enemy()->_FactionSoldiersWW1[0].get(), p.gun);
-  EXPECT_TRUE(log.contains(eng::LogLevel::Warning, "Shooting Transform not set on Gun. Defaulting to root transform. Please assign the fire point."));
-  EXPECT_TRUE(log.contains(eng::LogLevel::Warning, "Recoiling Barrel Part not set on Gun. Recoil animation will not play."));
+  EXPECT_TRUE(
+      log.contains(eng::LogLevel::Warning,
+                   "Shooting Transform not set on Gun. Defaulting to root transform. Please assign the fire point."));
+  EXPECT_TRUE(
+      log.contains(eng::LogLevel::Warning, "Recoiling Barrel Part not set on Gun. Recoil animation will not play."));
 
   GunParts q = w.gun({20, 0, 0});
   w.step();

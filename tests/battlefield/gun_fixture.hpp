@@ -54,7 +54,8 @@ struct GunParts {
 
 // Ground points: under the two wheels and either side of the trail's end, each on the gun's ground plane
 // (local y 0) except the trail's, which sit 0.1 m lower.
-inline const eng::Vec3 kGroundPointsLocal[4] = {{-0.9f, 0, 0.3f}, {0.9f, 0, 0.3f}, {0.4f, -0.1f, -2.5f}, {-0.4f, -0.1f, -2.5f}};
+inline const eng::Vec3 kGroundPointsLocal[4] = {
+    {-0.9f, 0, 0.3f}, {0.9f, 0, 0.3f}, {0.4f, -0.1f, -2.5f}, {-0.4f, -0.1f, -2.5f}};
 
 class GunWorld : public FieldWorld {
  public:
@@ -114,7 +115,8 @@ class GunWorld : public FieldWorld {
     g.rightWheel = p.rightWheel;
     g.groundLayer = 1u << kGroundLayer;
     for (int i = 0; i < 4; ++i)
-      g.groundRaycastPoints[static_cast<size_t>(i)] = child("Ground point " + std::to_string(i), root, kGroundPointsLocal[i]);
+      g.groundRaycastPoints[static_cast<size_t>(i)] =
+          child("Ground point " + std::to_string(i), root, kGroundPointsLocal[i]);
     for (int i = 0; i < crew_posts::kCount; ++i)
       g.crewPositions[static_cast<size_t>(i)] = child("Post " + std::to_string(i), root, {0, 0, -1.0f - i});
     return p;
