@@ -76,6 +76,16 @@ bool Reader::need(std::uint64_t count, const char* what) {
   return true;
 }
 
+// Compares counts of 4-byte values, not byte counts, so that no count can wrap around.
+bool Reader::needValues(std::size_t count, const char* what) {
+  if (failed()) return false;
+  if (count > remaining() / 4) {
+    return fail(std::string("truncated: ") + what + " (" + std::to_string(count) + " x 4 bytes), " +
+                std::to_string(remaining()) + " left");
+  }
+  return true;
+}
+
 bool Reader::byte(std::uint8_t& out) {
   if (!need(1, "a byte")) return false;
   out = data_[pos_++];
@@ -86,14 +96,14 @@ bool Reader::int32(std::int32_t& out) { return int32s(1, &out); }
 bool Reader::float32(float& out) { return float32s(1, &out); }
 
 bool Reader::int32s(std::size_t count, std::int32_t* out) {
-  if (!need(std::uint64_t(count) * 4, count == 1 ? "an int32" : "int32 values")) return false;
+  if (!needValues(count, count == 1 ? "an int32" : "int32 values")) return false;
   fromLittle(data_.data() + pos_, count, out);
   pos_ += count * 4;
   return true;
 }
 
 bool Reader::float32s(std::size_t count, float* out) {
-  if (!need(std::uint64_t(count) * 4, count == 1 ? "a float32" : "float32 values")) return false;
+  if (!needValues(count, count == 1 ? "a float32" : "float32 values")) return false;
   fromLittle(data_.data() + pos_, count, out);
   pos_ += count * 4;
   return true;

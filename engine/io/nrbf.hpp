@@ -135,6 +135,7 @@ class Reader {
 
  private:
   bool need(std::uint64_t count, const char* what);
+  bool needValues(std::size_t count, const char* what);
 
   std::span<const std::uint8_t> data_;
   std::size_t maxString_;
