@@ -369,8 +369,9 @@ class StreamReader {
 
   bool records() {
     for (;;) {
+      if (in_.remaining() == 0) return fail("the stream ends without a MessageEnd record");
       std::uint8_t type = 0;
-      if (!in_.byte(type)) return fail("the stream ends without a MessageEnd record");
+      if (!in_.byte(type)) return false;
       bool ok = false;
       switch (static_cast<RecordType>(type)) {
         case RecordType::MessageEnd: return true;  // anything after it is not part of the stream
