@@ -120,14 +120,15 @@ std::optional<Bytes> gzipUnpack(std::span<const std::uint8_t> member, std::size_
   const std::size_t dataSize = member.size() - dataStart - kTrailer;
   const std::uint32_t crc = le32(member.data() + member.size() - kTrailer);
   const std::uint32_t isize = le32(member.data() + member.size() - 4);
+  // A cut or damaged member is read from where its trailer should be, so this is what most of them show.
+  if (std::uint64_t(isize) > std::uint64_t(dataSize) * kMaxInflateRatio) {
+    refuse(error, "gzip member truncated or damaged: its ISIZE " + std::to_string(isize) + " is more than " +
+                      std::to_string(dataSize) + " bytes of deflate data can hold");
+    return std::nullopt;
+  }
   if (isize > maxSize) {
     refuse(error, "gzip member unpacks to " + std::to_string(isize) + " bytes, over the limit of " +
                       std::to_string(maxSize));
-    return std::nullopt;
-  }
-  if (std::uint64_t(isize) > std::uint64_t(dataSize) * kMaxInflateRatio) {
-    refuse(error, "gzip ISIZE " + std::to_string(isize) + " is more than " + std::to_string(dataSize) +
-                      " bytes of deflate data can hold");
     return std::nullopt;
   }
   libdeflate_decompressor* d = decompressor();

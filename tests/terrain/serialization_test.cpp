@@ -214,6 +214,9 @@ TEST(TerrainBlob, RefusesDamageWithAReasonAndNoRecord) {
   const TerrainSaveData t = sampleTerrain(5, 4, 2, 3);
   const Bytes good = *Serialization::SerializeCompressed(record({t}));
   const std::size_t n = good.size();
+  // Random weights hardly compress, so that 64 MiB is within what this much deflate data could hold.
+  const Bytes noisy = *Serialization::SerializeCompressed(record({sampleTerrain(0, 128, 4, 0)}));
+  ASSERT_GT(noisy.size() * 1032, Serialization::kMaxUnpackedBytes);
   // One terrain with grids 6, 7, 8, in the table's order up to the storage's elements.
   auto upToEntry = [&] {
     Stream s;
@@ -250,8 +253,8 @@ TEST(TerrainBlob, RefusesDamageWithAReasonAndNoRecord) {
       {"truncated member", Bytes(good.begin(), good.begin() + static_cast<long>(n) - 20), "gzip"},
       {"CRC flipped", edit(good, [n](Bytes& b) { b[n - 6] ^= 0x10; }), "CRC32"},
       {"ISIZE wrong", edit(good, [n](Bytes& b) { b[n - 4] ^= 1; }), "ISIZE"},
-      {"ISIZE over the cap", edit(good, [n](Bytes& b) { b[n - 1] = 0x04; b[n - 2] = 0; b[n - 3] = 0; b[n - 4] = 1; }),
-       "over the limit of 67108864"},
+      {"ISIZE over the cap", edit(noisy, [](Bytes& b) { b.resize(b.size() - 4); b.insert(b.end(), {1, 0, 0, 4}); }),
+       "unpacks to 67108865 bytes, over the limit of 67108864"},
       {"no header", gz(Stream().library().end().bytes), "does not begin with a header"},
       {"another version", gz(Stream().header(1, 2, 0).bytes), "not 1.0"},
       {"wrong root", gz(edit(whole().bytes, [](Bytes& b) { b[1] = 3; })), "the root is a List"},
