@@ -149,7 +149,7 @@ void SandboxHistory::Redo() {
     UpdateButtons();
     return;
   }
-  if (_BackSteps <= 0) return;
+  if (_BackSteps <= 0 || _BackSteps > count()) return;
   const std::shared_ptr<SandboxHistoryRecord> held = _SandboxHistoryRecords[static_cast<size_t>(count() - _BackSteps)];
   if (held) {
     SandboxHistoryRecord& r = *held;
