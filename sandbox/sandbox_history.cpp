@@ -121,8 +121,9 @@ void SandboxHistory::Back() {
     return;
   }
   if (_BackSteps >= count()) return;
-  // Held by value: re-pointing the steps must not lose the one being reversed.
-  const std::shared_ptr<SandboxHistoryRecord> held = _SandboxHistoryRecords[static_cast<size_t>(count() - 1 - _BackSteps)];
+  // A copy of the pointer: the new object's creation callbacks may record and so grow the list.
+  const std::shared_ptr<SandboxHistoryRecord> held =
+      _SandboxHistoryRecords[static_cast<size_t>(count() - 1 - _BackSteps)];
   if (held) {
     SandboxHistoryRecord& r = *held;
     if (isCreation(r)) {

@@ -105,7 +105,8 @@ TEST(SandboxCatalogueContent, ShippedEntriesPlaceAPropWithAnItemAndAUnit) {
   EXPECT_FALSE(rifleman->_RotationByTerain);
   // One record per path: the catalogue finds an object's entry by identity.
   const std::vector<eng::Asset<SandboxItem>> catalogue = {crate, rifleman};
-  EXPECT_EQ(indexInCatalogue(catalogue, content.record<SandboxItem>("records/sandbox/allied_infantryman.rec.json").get()), 1);
+  const SandboxItem* again = content.record<SandboxItem>("records/sandbox/allied_infantryman.rec.json").get();
+  EXPECT_EQ(indexInCatalogue(catalogue, again), 1);
   EXPECT_EQ(indexInCatalogue(catalogue, nullptr), -1);
 }
 
