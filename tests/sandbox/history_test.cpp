@@ -19,10 +19,10 @@ using testing_sandbox::kUnit;
 using testing_sandbox::SandboxWorld;
 using testing_sandbox::StartProbe;
 
-enum class Op { Place, PlaceAnother, Turn, PickUp, Drop, Delete, Undo, Redo, Vanish, Foreign };
+enum class Op { Place, PlaceAnother, Turn, PickUp, Drop, Delete, Undo, Redo, Vanish, Foreign, LineTool };
 
 // The state after one operation. "It" is the object of id 0, the first one placed; PlaceAnother puts down
-// an object of a new id at `at`.
+// an object of a new id at `at`; LineTool switches a line tool on or off, which records nothing.
 struct After {
   Op op;
   eng::Vec3 at{0, 0, 0};  // where Place and Drop put an object; where it is expected when alive
@@ -71,6 +71,9 @@ std::vector<Script> scripts() {
       {"an undo or redo during a carry changes nothing and the drop leaves one object", kUnit,
        {{Place, A, 0, 1, 1, 1, 0}, {PickUp, A, 0, 0, 0, 2, 0}, {Undo, A, 0, 0, 0, 2, 0},
         {Redo, A, 0, 0, 0, 2, 0}, {Drop, B, 0, 1, 1, 3, 0}, {Undo, A, 0, 1, 1, 3, 2}}},
+      {"a redo while a line tool is active changes nothing", kProp,
+       {{Place, A, 0, 1, 1, 1, 0}, {Undo, A, 0, 0, 0, 1, 1}, {LineTool, A, 0, 0, 0, 1, 1},
+        {Redo, A, 0, 0, 0, 1, 1}, {Undo, A, 0, 0, 0, 1, 1}, {LineTool, A, 0, 0, 0, 1, 1}, {Redo, A, 0, 1, 1, 1, 0}}},
       {"a deleted object comes back where it was and goes again on redo", kProp,
        {{Place, A, 0, 1, 1, 1, 0}, {Turn, A, 45, 1, 1, 2, 0}, {Delete, A, 0, 0, 0, 3, 0},
         {Undo, A, 45, 1, 1, 3, 1}, {Redo, A, 0, 0, 0, 3, 0}, {Undo, A, 45, 1, 1, 3, 1},
@@ -95,6 +98,7 @@ TEST(SandboxHistoryScripts, EachStepLeavesTheSceneTheHistoryAndTheButtonsAsExpec
         case Op::Turn: editor.turn(it.at(0), s.yaw); break;
         case Op::PickUp: editor.remove(it.at(0), true); break;
         case Op::Delete: editor.remove(it.at(0)); break;
+        case Op::LineTool: w.sandbox()._MovingAnyObject = !w.sandbox()._MovingAnyObject; break;
         case Op::Undo: h.Back(); break;
         case Op::Redo: h.Redo(); break;
         case Op::Vanish:
