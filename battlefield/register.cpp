@@ -9,7 +9,6 @@
 #include "battlefield/explosive.hpp"
 #include "battlefield/falling_bomb.hpp"
 #include "battlefield/flying_rocket.hpp"
-#include "battlefield/item.hpp"
 #include "battlefield/kill_trigger.hpp"
 #include "battlefield/tank_damageable_object.hpp"
 #include "battlefield/throwed_grenade.hpp"
@@ -24,7 +23,6 @@ void registerBattlefieldTypes() {
   eng::registerEnum<WayType>("WayType", {{"FPS", WayType::FPS}, {"Ally", WayType::Ally}, {"Enemy", WayType::Enemy}});
   eng::registerEnum<WayMode>("WayMode",
                              {{"OneWay", WayMode::OneWay}, {"Loop", WayMode::Loop}, {"PingPong", WayMode::PingPong}});
-  eng::registerType<Item>("Item");
   eng::registerType<WayPoint>("WayPoint");
   eng::registerType<WayPointsManager>("WayPointsManager");
   eng::registerType<WaypointUnitSelector>("WaypointUnitSelector");
