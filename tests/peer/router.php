@@ -11,7 +11,7 @@
 // keyed by endpoint (file name under the API path, or the whole path elsewhere) and by the endpoint's request
 // count from 1 ("*": every request). An answer may hold: "delay" (seconds before answering), "hang" (seconds
 // of silence, then the connection closes), "status", "body", "body_base64", "body_size" (that many "x"),
-// "content_type", "cut" (announce more bytes than are sent), "redirect" (a Location, status 307 unless given).
+// "content_type", "cut" (announce more bytes than are sent), "no_length" (announce no length), "redirect" (a Location, status 307 unless given).
 // Without a scripted answer the endpoint answers like the real service, checking what the real one checks.
 declare(strict_types=1);
 
@@ -197,7 +197,7 @@ if (is_array($scripted)) {
             flush();
             return true;
         }
-        header('Content-Length: ' . strlen($text));
+        if (empty($scripted['no_length'])) header('Content-Length: ' . strlen($text));
         echo $text;
         return true;
     }
