@@ -77,9 +77,15 @@ bool headerSafe(const HttpHeader& h) {
   if (h.name.empty()) return false;
   for (char c : h.name)
     if (static_cast<unsigned char>(c) <= 32 || c == ':' || c == 127) return false;
-  for (char c : h.value)
-    if (c == '\r' || c == '\n' || c == '\0') return false;
-  return true;
+  return h.value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
+}
+
+bool valueSafe(const std::string& v) { return v.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos; }
+
+// What goes into a header line or a part header must not be able to start another line.
+bool requestSafe(const HttpRequest& r) {
+  return std::all_of(r.headers.begin(), r.headers.end(), headerSafe) && valueSafe(r.contentType) &&
+         valueSafe(r.file.field) && valueSafe(r.file.fileName) && valueSafe(r.file.contentType);
 }
 
 bool isRedirect(int status) { return status >= 300 && status < 400; }
@@ -414,7 +420,7 @@ HttpHandle HttpService::send(HttpRequest request) {
   HttpHandle handle(ex);
 
   std::string refusal = refusalOf(ex->request.url);
-  if (refusal.empty() && !std::all_of(ex->request.headers.begin(), ex->request.headers.end(), headerSafe))
+  if (refusal.empty() && !requestSafe(ex->request))
     refusal = "request refused: a header name or value is malformed";
   if (refusal.empty() && ex->request.method == HttpMethod::Get && ex->request.bodyKind != HttpBodyKind::None)
     refusal = "request refused: a GET carries no body";

@@ -251,6 +251,8 @@ TEST(HttpRefusals, RefusedRequestsAreDoneAtOnceAndSendNothing) {
       {HttpRequest::get("http://127.0.0.1:9/").header("X-API-KEY", "a\r\nHost: evil"), "request refused: a header name or value is malformed"},
       {HttpRequest::get("http://127.0.0.1:9/").header("Bad Name", "x"), "request refused: a header name or value is malformed"},
       {getWithBody, "request refused: a GET carries no body"},
+      {HttpRequest::postRaw("http://127.0.0.1:9/", "text/plain\r\nX-Evil: 1", {}), "request refused: a header name or value is malformed"},
+      {HttpRequest::postMultipart("http://127.0.0.1:9/", {"f", "a\r\nb.jpg", "image/jpeg", {}}), "request refused: a header name or value is malformed"},
   };
   for (const Case& c : cases) {
     HttpHandle h = http.send(c.request);

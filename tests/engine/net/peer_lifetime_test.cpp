@@ -83,3 +83,16 @@ TEST(PeerLifetime, APeerWhoseTestAbortsEndsByItself) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PeerLifetime, WithoutPhpTheStartSaysWhy) {
+  const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+  ::setenv("PATH", "/nonexistent-folder", 1);
+  wwtest::PeerServer peer;
+  const std::string why = peer.start();
+  ::setenv("PATH", saved.c_str(), 1);
+  EXPECT_EQ(why, "php is not on PATH: the peer tests need php-cli (tools/packages.txt)");
+}
+
+}  // namespace
