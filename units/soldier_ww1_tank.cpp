@@ -1,5 +1,6 @@
 #include "units/soldier_ww1_tank.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -102,6 +103,22 @@ bool tankMayTarget(const SoldierWW1& unit) {
 const SoldierWW1_AI* aiUnitOf(const eng::RaycastHit& hit) {
   const eng::Object* o = hit.collider ? &hit.collider->object() : hit.node;
   return o ? o->getComponentInParent<SoldierWW1_AI>(true) : nullptr;
+}
+
+// The angle between two directions in degrees (signed about world up when asked), worked out in double
+// precision: in single precision acos steps over 15 degrees (the nearest cosines read 14.99999 and 15.00000286),
+// and the steering's threshold must be reachable exactly.
+float steeringAngle(const eng::Vec3& from, const eng::Vec3& to, bool signedAboutUp) {
+  const double dot = double{from.x} * to.x + double{from.y} * to.y + double{from.z} * to.z;
+  const double lengths = std::sqrt((double{from.x} * from.x + double{from.y} * from.y + double{from.z} * from.z) *
+                                   (double{to.x} * to.x + double{to.y} * to.y + double{to.z} * to.z));
+  if (lengths < 1e-15) return 0;
+  const double degrees = std::acos(std::clamp(dot / lengths, -1.0, 1.0)) * (180.0 / 3.14159265358979323846);
+  const float a = static_cast<float>(degrees);
+  if (!signedAboutUp) return a;
+  // The cross product's up component, as the signed angle about +Y reads it.
+  const double up = double{from.z} * to.x - double{from.x} * to.z;
+  return up < 0 ? -a : a;
 }
 
 // The command the side gives its units, or none without its order component.
@@ -356,8 +373,8 @@ void SoldierWW1_Tank::steer(float dt, bool defending) {
   }
   const eng::Vec3 f = horizontal(hull.forward());
   const eng::Vec3 h = heading ? heading->transform().forward() : f;
-  const float a = eng::math::angle(f, h);
-  const float s = eng::math::signedAngle(f, h, eng::math::kUp);
+  const float a = steeringAngle(f, h, false);
+  const float s = steeringAngle(f, h, true);
   bool turning = false;
   if (s < -kTurnOnTheSpot) {
     Drive(1);
