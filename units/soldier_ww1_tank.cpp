@@ -517,7 +517,13 @@ void SoldierWW1_Tank::Die(GlobalEnums::TypeOfDamage) {
     if (track) eng::destroy(track);
   if (eng::Collider* collider = getComponent<eng::Collider>()) eng::destroy(collider);
   if (eng::AudioSource* audio = getComponent<eng::AudioSource>()) eng::destroy(audio);
-  if (AutoShootTarget* aim = _MyAutoShootTarget.get()) eng::destroy(&aim->object());
+  // The aim-assist target usually has an object of its own; on the hull itself only the component goes.
+  if (AutoShootTarget* aim = _MyAutoShootTarget.get()) {
+    if (&aim->object() == &object())
+      eng::destroy(aim);
+    else
+      eng::destroy(&aim->object());
+  }
   // The wreck keeps the heading object from here on, so that it goes when the wreck does.
   if (eng::Object* heading = _TankDirectionTransform.get()) heading->transform().setParent(&transform());
   eng::destroy(this);
