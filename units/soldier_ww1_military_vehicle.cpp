@@ -12,8 +12,8 @@ void SoldierWW1_MilitaryVehicle::UpdateBehavior() {
   const GameController* hub = GameController::_I.get();
   const ModeManager* modes = hub ? hub->ModeManager() : nullptr;
   // Without a mode manager the fight counts as on, as for the AI tick itself.
-  if (modes && (modes->_GameMode == GlobalEnums::GameMode::Building ||
-                modes->_GameMode == GlobalEnums::GameMode::Sandbox))
+  if (modes &&
+      (modes->_GameMode == GlobalEnums::GameMode::Building || modes->_GameMode == GlobalEnums::GameMode::Sandbox))
     return;
   if (eng::AudioSource* engine = _EngineSound.get()) engine->play();
   _EngineSoundPlay = true;

@@ -12,11 +12,11 @@ namespace game {
 
 class SoldierWW1_MilitaryVehicle : public SoldierWW1_AI {
  public:
-  eng::Ref<eng::Object> _SmokeParticle;       // switched on when the vehicle dies
-  eng::Ref<eng::Object> _ExplosionTemplate;   // a tank's shell impact, a plane's wreck explosion
-  bool _DestroyedTemplateInstanced = false;   // a plane's wreck explosion was spawned
-  eng::Ref<eng::AudioSource> _EngineSound;    // engine loop
-  bool _EngineSoundPlay = false;              // the loop was started
+  eng::Ref<eng::Object> _SmokeParticle;      // switched on when the vehicle dies
+  eng::Ref<eng::Object> _ExplosionTemplate;  // a tank's shell impact, a plane's wreck explosion
+  bool _DestroyedTemplateInstanced = false;  // a plane's wreck explosion was spawned
+  eng::Ref<eng::AudioSource> _EngineSound;   // engine loop
+  bool _EngineSoundPlay = false;             // the loop was started
 
   // The engine-sound step; the kinds run it first in their own behaviour steps.
   void UpdateBehavior() override;

@@ -46,20 +46,20 @@ constexpr float kSearchDelay = 0.1f;
 constexpr float kSearchRate = 0.5f;
 constexpr int kEnemyHealthPerDifficulty = 500;
 constexpr float kDefaultShootingDistance = 100;
-constexpr float kBulletDistanceStep = 50;    // each bullet hit makes the tank look this much further
+constexpr float kBulletDistanceStep = 50;  // each bullet hit makes the tank look this much further
 constexpr float kBulletDistanceCap = 250;
 constexpr float kBulletDistanceFallBack = 6;  // seconds until one bullet step is taken back
 constexpr float kHeavyHitDistance = 300;
 constexpr float kHeavyHitFallBack = 12;
-constexpr float kAimLift = 1;                 // aim points sit 1 m above a unit's or point's origin
-constexpr float kGunMostUp = -30;             // negative angles lift the gun
+constexpr float kAimLift = 1;      // aim points sit 1 m above a unit's or point's origin
+constexpr float kGunMostUp = -30;  // negative angles lift the gun
 constexpr float kGunMostDown = 15;
 constexpr float kProbeInterval = 1;
 constexpr float kClearShotReach = 20;         // the clear-shot ray reaches this far past the shooting distance
 constexpr float kAvoidTurn = 18;              // degrees the heading turns from an obstacle per probe
 constexpr float kAvoidSideChoiceTime = 7.5f;  // the side to pass an obstacle on is re-chosen this long
 constexpr float kWayClearExtra = 1.5f;
-constexpr float kTurnOnTheSpot = 15;          // heading errors beyond this turn the tank on the spot
+constexpr float kTurnOnTheSpot = 15;  // heading errors beyond this turn the tank on the spot
 constexpr float kHomeReach = 3;
 constexpr float kTurnTrackScroll = 0.55f;
 constexpr float kStraightScrollMin = 0.1f;  // between these the tracks keep what they scroll
@@ -67,7 +67,7 @@ constexpr float kStillScrollBelow = 0.01f;
 constexpr float kScrollPerSpeed = 10;
 constexpr float kWheelDegreesPerScroll = -200;
 constexpr float kDistancePerStepAndSpeed = 0.0075f;  // per physics step, not per second
-constexpr float kShotAlignment = 9;  // fires only with the muzzle this close to the target's bearing
+constexpr float kShotAlignment = 9;                  // fires only with the muzzle this close to the target's bearing
 constexpr float kShotPitchSpread = 1.2f;
 constexpr float kShotYawSpread = 1;
 constexpr float kHealthBarFadeRate = 0.6f;
@@ -106,8 +106,8 @@ const SoldierWW1_AI* aiUnitOf(const eng::RaycastHit& hit) {
 }
 
 // The angle between two directions in degrees (signed about world up when asked), worked out in double
-// precision: in single precision acos steps over 15 degrees (the nearest cosines read 14.99999 and 15.00000286),
-// and the steering's threshold must be reachable exactly.
+// precision: in single precision acos steps over 15 degrees (the two nearest cosines read 14.99999 and
+// 15.000003), and the steering's threshold must be reachable exactly.
 float steeringAngle(const eng::Vec3& from, const eng::Vec3& to, bool signedAboutUp) {
   const double dot = double{from.x} * to.x + double{from.y} * to.y + double{from.z} * to.z;
   const double lengths = std::sqrt((double{from.x} * from.x + double{from.y} * from.y + double{from.z} * from.z) *
@@ -141,8 +141,7 @@ void SoldierWW1_Tank::onStart() {
   _TankSpeed = 0;
   _StartPosition = transform().position();
   _MagazineCapacity = _MaxMagazineCapacity;
-  scheduleRepeating<SoldierWW1_Tank>("FindNearestEnemy", &SoldierWW1_Tank::FindNearestEnemy, kSearchDelay,
-                                     kSearchRate);
+  scheduleRepeating<SoldierWW1_Tank>("FindNearestEnemy", &SoldierWW1_Tank::FindNearestEnemy, kSearchDelay, kSearchRate);
   LateStart();
   _ShotDelay += eng::Random::shared().rangeClosed(0, 1);
 }
@@ -203,8 +202,8 @@ void SoldierWW1_Tank::FindNearestEnemy() {
   if (enemies) {
     const std::vector<eng::Ref<SoldierWW1>>& list = enemies->_FactionSoldiersWW1;
     float best = std::numeric_limits<float>::infinity();
-    const int found = spatial::nearest(list, transform().position(), std::numeric_limits<float>::infinity(),
-                                       tankMayTarget, &best);
+    const int found =
+        spatial::nearest(list, transform().position(), std::numeric_limits<float>::infinity(), tankMayTarget, &best);
     if (found >= 0) {
       _NearestEnemySoldier = list[static_cast<size_t>(found)];
       _NearestEnemyDistance = best;
@@ -280,8 +279,8 @@ void SoldierWW1_Tank::aimTurretAndGun(float dt) {
   const SoldierWW1* target = _TargetEnemy.get();
   const bool targetAlive = target && target->_IsAlive;
   if (const WayPoint* goal = pathGoal()) {
-    const bool inReach = targetAlive && eng::math::distance(target->transform().position(),
-                                                            transform().position()) < _ActualShootingDistance;
+    const bool inReach = targetAlive && eng::math::distance(target->transform().position(), transform().position()) <
+                                            _ActualShootingDistance;
     aim = inReach ? &target->object() : &goal->object();
   } else if (targetAlive) {
     aim = &target->object();
@@ -302,8 +301,7 @@ void SoldierWW1_Tank::aimTurretAndGun(float dt) {
     const eng::Vec3 offset = aimPoint - g.position();
     const eng::Transform* parent = g.parent();
     const eng::Vec3 p = parent ? parent->inverseTransformDirection(offset) : offset;
-    const float wanted =
-        eng::math::clamp(-std::atan2(p.y, p.z) * eng::math::kRad2Deg, kGunMostUp, kGunMostDown);
+    const float wanted = eng::math::clamp(-std::atan2(p.y, p.z) * eng::math::kRad2Deg, kGunMostUp, kGunMostDown);
     float current = g.localEulerAngles().x;
     if (current > 180) current -= 360;
     const float x = eng::math::lerp(current, wanted, eng::math::clamp01(dt * _TankTurretCannonSpeed));
@@ -316,12 +314,11 @@ bool SoldierWW1_Tank::probe(bool defending) {
   const SoldierWW1* target = _TargetEnemy.get();
   const WayPoint* goal = defending ? nullptr : pathGoal();
   eng::PhysicsWorld& world = eng::physics();
-  const eng::Vec3 toward =
-      defending ? horizontal(_StartPosition - here) : (target ? horizontal(target->transform().position() - here)
-                                                              : eng::Vec3{0, 0, 0});
+  const eng::Vec3 toward = defending
+                               ? horizontal(_StartPosition - here)
+                               : (target ? horizontal(target->transform().position() - here) : eng::Vec3{0, 0, 0});
 
-  if (!defending && target &&
-      eng::math::distance(target->transform().position(), here) < _ActualShootingDistance) {
+  if (!defending && target && eng::math::distance(target->transform().position(), here) < _ActualShootingDistance) {
     const auto hit = world.raycast(here, toward, _ActualShootingDistance + kClearShotReach, _ObjectsToAvoidLayermask);
     if (hit && aiUnitOf(*hit) == target) {
       _ActualCommand = Command::HoldPosition;
@@ -443,8 +440,7 @@ void SoldierWW1_Tank::UpdateShooting() {
   const eng::Vec3 facing = eng::math::normalize(horizontal(m.forward()));
   if (eng::math::angle(bearing, facing) >= kShotAlignment) return;
   _ShootTimer = 0;
-  if (eng::math::distance(target->transform().position(), transform().position()) < _ActualShootingDistance)
-    Shoot();
+  if (eng::math::distance(target->transform().position(), transform().position()) < _ActualShootingDistance) Shoot();
   _IsShooting = false;
 }
 
@@ -542,7 +538,8 @@ void SoldierWW1_Tank::ChangeIntoSoldier() {
   ModeManager* m = modes();
   if (!m || m->_GameMode != GlobalEnums::GameMode::Strategy) return;
   if (_Faction != GlobalEnums::Faction::Ally) return;
-  if (TutorialController* tutorial = hub()->_TutorialController.get()) tutorial->CheckTutorialIndex(kTakeOverTutorialStep);
+  if (TutorialController* tutorial = hub()->_TutorialController.get())
+    tutorial->CheckTutorialIndex(kTakeOverTutorialStep);
   const Ranks* rank = _Rank.get();
   if (const SoldierWW1_FPS* bodyTemplate = rank ? rank->_TemplateForFPS.get() : nullptr) {
     const eng::Object* turret = _TankTurret.get();
@@ -580,8 +577,9 @@ void SoldierWW1_Tank::onTriggerExit(eng::Collider& other) {
 // --- Description -------------------------------------------------------------------------------------------------
 
 void SoldierWW1_Tank::registerNames() {
-  eng::registerEnum<RotatingSide>("SoldierWW1_Tank.RotatingSide",
-                                  {{"None", RotatingSide::None}, {"Left", RotatingSide::Left}, {"Right", RotatingSide::Right}});
+  eng::registerEnum<RotatingSide>(
+      "SoldierWW1_Tank.RotatingSide",
+      {{"None", RotatingSide::None}, {"Left", RotatingSide::Left}, {"Right", RotatingSide::Right}});
 }
 
 void SoldierWW1_Tank::describe(eng::Binder<SoldierWW1_Tank>& b) {

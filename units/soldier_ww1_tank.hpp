@@ -60,8 +60,8 @@ class SoldierWW1_Tank : public SoldierWW1_MilitaryVehicle, public eng::PhysicsLi
   float _AiObstacleAvoidanceSpherecastLength = 15.5f;
   float _HaveObstacleTimer = 0;  // how long _HaveObstacle has been set
   bool _TankDeathCalled = false;
-  eng::Ref<eng::Object> _TankTurret;  // the main turret, turned about its own y axis
-  eng::LayerMask _HittingLayers = 0;  // what the shell ray hits
+  eng::Ref<eng::Object> _TankTurret;        // the main turret, turned about its own y axis
+  eng::LayerMask _HittingLayers = 0;        // what the shell ray hits
   eng::Ref<eng::Object> _TankTurretCannon;  // the gun, lifted about its local x axis
   float _TankTurretSpeed = 16;              // degrees per second
   float _TankTurretCannonSpeed = 1;         // gun elevation interpolation rate

@@ -17,11 +17,11 @@ class VehicleTrack : public eng::Component {
  public:
   enum class OffsetAxis { X = 0, Y = 1 };
 
-  float scrollSpeed = -1;  // written by the tank's Drive
+  float scrollSpeed = -1;            // written by the tank's Drive
   eng::Ref<eng::MeshRenderer> rend;  // taken at start
-  bool Parallax = false;   // the material has a "_ParallaxMap" texture, which then scrolls too
-  float offset = 0;        // accumulated scroll
-  float offset_factor = 0;  // added to the offset
+  bool Parallax = false;             // the material has a "_ParallaxMap" texture, which then scrolls too
+  float offset = 0;                  // accumulated scroll
+  float offset_factor = 0;           // added to the offset
   OffsetAxis _OffsettingAxis = OffsetAxis::X;
   bool _Invert = false;  // scrolls the other way
 

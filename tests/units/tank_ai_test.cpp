@@ -17,7 +17,9 @@ using namespace testing_tank;
 
 constexpr float kDt = TankWorld::kDt;
 
-float flatDistance(const eng::Vec3& a, const eng::Vec3& b) { return eng::math::distance(a * eng::Vec3{1, 0, 1}, b * eng::Vec3{1, 0, 1}); }
+float flatDistance(const eng::Vec3& a, const eng::Vec3& b) {
+  return eng::math::distance(a * eng::Vec3{1, 0, 1}, b * eng::Vec3{1, 0, 1});
+}
 
 // --- Target search --------------------------------------------------------------------------------------------
 
@@ -294,8 +296,9 @@ TEST(TankProbes, AClearWayPointsTheHeadingBackAtTheGoal) {
 struct SteeringWorld {
   explicit SteeringWorld(float headingYaw, float lerpingSpeed = 2) {
     TankOptions o;
-    o.tanks = {{"Tank", Faction::Ally, {0, 0, 0}, 0,
-                [lerpingSpeed](SoldierWW1_Tank& t) { t._ActualLerpingSpeed = lerpingSpeed; }}};
+    o.tanks = {{"Tank", Faction::Ally, {0, 0, 0}, 0, [lerpingSpeed](SoldierWW1_Tank& t) {
+                  t._ActualLerpingSpeed = lerpingSpeed;
+                }}};
     o.targets = {{"Foe", Faction::Enemy, {0, 0, 300}}};
     w = std::make_unique<TankWorld>(o);
     w->begin();
@@ -398,7 +401,8 @@ TEST(TankSteering, ItClimbsARiseAndStaysOnTheGround) {
     eng::Object* ramp = batch.createObject("Ramp");
     ramp->setLayer(10);
     const float half = rampLength / 2;
-    ramp->transform().setPosition({0, 1.5f - 0.5f * std::cos(slope), 10 + half * std::cos(slope) + 0.5f * std::sin(slope)});
+    ramp->transform().setPosition(
+        {0, 1.5f - 0.5f * std::cos(slope), 10 + half * std::cos(slope) + 0.5f * std::sin(slope)});
     ramp->transform().setRotation(eng::math::euler(-10, 0, 0));
     ramp->addComponent<eng::BoxCollider>()->setSize({20, 1, rampLength});
     eng::Object* plateau = batch.createObject("Plateau");
@@ -410,7 +414,6 @@ TEST(TankSteering, ItClimbsARiseAndStaysOnTheGround) {
   TankWorld w(o);
   w.begin();
   SoldierWW1_Tank* t = w.tank("Tank");
-  float highest = 0;
   for (int frame = 0; frame < 64 * 20; ++frame) {
     w.step();
     const eng::Vec3 p = t->transform().position();
@@ -418,7 +421,6 @@ TEST(TankSteering, ItClimbsARiseAndStaysOnTheGround) {
     const float ground = eng::math::clamp((p.z - 10) * std::tan(slope), 0.0f, 3.0f);
     ASSERT_GT(p.y - ground, kHullLift - 0.3f) << "frame " << frame;
     ASSERT_LT(p.y - ground, kHullLift + 0.8f) << "frame " << frame;
-    highest = std::max(highest, p.y);
   }
   EXPECT_GT(t->transform().position().z, 10 + rampLength + 10);
   EXPECT_NEAR(t->transform().position().y, 3 + kHullLift, 0.1f);

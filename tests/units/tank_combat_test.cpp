@@ -157,7 +157,8 @@ TEST(TankFire, ItFiresOnlyAlignedWithinNineDegreesAndInsideTheShootingDistanceTh
                   t._TankTurretSpeed = 0;  // the gun keeps its bearing
                   t._TankTurretCannonSpeed = 0;
                 }}};
-    o.targets = {{"Foe", Faction::Enemy, eng::Vec3{muzzle.x, 0, muzzle.z} + c.distance * eng::Vec3{std::sin(b), 0, std::cos(b)}}};
+    o.targets = {{"Foe", Faction::Enemy,
+                  eng::Vec3{muzzle.x, 0, muzzle.z} + c.distance * eng::Vec3{std::sin(b), 0, std::cos(b)}}};
     o.extra = [](eng::CreationBatch& batch, std::map<std::string, eng::Ref<eng::Object>>&) {
       eng::Object* wall = batch.createObject("Backstop");
       wall->transform().setPosition({0, 5, 130});
@@ -212,9 +213,9 @@ TEST(TankDamage, BulletsHurtByHalfInWholePointsHeavierHitsInFullEachWithASoundAn
     TypeOfDamage type;
     int lost;
   };
-  const Case cases[] = {{1, TypeOfDamage::Normal, 0},      {5, TypeOfDamage::Normal, 2},
-                        {40, TypeOfDamage::Normal, 20},    {5, TypeOfDamage::FromCannon, 5},
-                        {7, TypeOfDamage::FromFps, 7},     {9, TypeOfDamage::FromMelee, 9}};
+  const Case cases[] = {{1, TypeOfDamage::Normal, 0},   {5, TypeOfDamage::Normal, 2},
+                        {40, TypeOfDamage::Normal, 20}, {5, TypeOfDamage::FromCannon, 5},
+                        {7, TypeOfDamage::FromFps, 7},  {9, TypeOfDamage::FromMelee, 9}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.damage) + " of type " + std::to_string(static_cast<int>(c.type)));
     DamageWorld d;
@@ -281,7 +282,10 @@ TEST(TankDamage, TheShootingDistanceFollowsItsHitsAndFallsBackOnItsOwnTimetable)
        {0.5f, 1.5f, 2.5f, 3.5f, 4.5f, 6.5f, 7.5f, 8.5f, 9.5f, 10.5f},
        {150, 200, 250, 250, 250, 200, 150, 100, 100, 100}},
       {"a heavy hit: 300 for 12 s", {{0, heavy}}, {0.5f, 11.5f, 12.5f}, {300, 300, 100}},
-      {"a bullet after a heavy hit lowers it", {{0, heavy}, {1, bullet}}, {0.5f, 1.5f, 7.5f, 12.5f}, {300, 250, 200, 100}},
+      {"a bullet after a heavy hit lowers it",
+       {{0, heavy}, {1, bullet}},
+       {0.5f, 1.5f, 7.5f, 12.5f},
+       {300, 250, 200, 100}},
       {"an earlier bullet's call lowers a later heavy hit's distance",
        {{0, bullet}, {3, heavy}},
        {0.5f, 3.5f, 6.5f, 14.5f, 15.5f},
@@ -473,8 +477,10 @@ TEST(TankTracks, DriveSetsTheTrackScrollAndTurnsTheWheelsWithIt) {
     // Wheels turn about their x axis by scroll x -200 degrees a second.
     const eng::Quat dl = glm::inverse(l0) * wheelL.localRotation();
     const eng::Quat dr = glm::inverse(r0) * wheelR.localRotation();
-    const float l = eng::math::signedAngle(eng::math::kForward, eng::math::rotate(dl, eng::math::kForward), eng::math::kRight);
-    const float r = eng::math::signedAngle(eng::math::kForward, eng::math::rotate(dr, eng::math::kForward), eng::math::kRight);
+    const float l =
+        eng::math::signedAngle(eng::math::kForward, eng::math::rotate(dl, eng::math::kForward), eng::math::kRight);
+    const float r =
+        eng::math::signedAngle(eng::math::kForward, eng::math::rotate(dr, eng::math::kForward), eng::math::kRight);
     EXPECT_NEAR(l, c.left * -200 * kDt, 1e-3f);
     EXPECT_NEAR(r, c.right * -200 * kDt, 1e-3f);
   }
@@ -528,7 +534,8 @@ TEST(TankTracks, OffsetsAdvanceEachPhysicsStepOnEveryTextureOfTheRenderersOwnMat
   }
 }
 
-// --- Helpers bound in content -----------------------------------------------------------------------------------------
+// --- Helpers bound in content
+// -----------------------------------------------------------------------------------------
 
 TEST(TankHelpers, DriveAgainTakesTheSidesMovingOrderAndTurretsShootingSaysWhetherAnyGunnerFires) {
   TankOptions o;
@@ -536,7 +543,8 @@ TEST(TankHelpers, DriveAgainTakesTheSidesMovingOrderAndTurretsShootingSaysWhethe
   o.extra = [](eng::CreationBatch& batch, std::map<std::string, eng::Ref<eng::Object>>& objects) {
     auto* t = objects["Tank"]->getComponent<SoldierWW1_Tank>();
     for (const char* name : {"Gunner 1", "Gunner 2"})
-      t->_TankTurrets.emplace_back(batch.createObject(name, objects["Tank"].get())->addComponent<TankTurretController>());
+      t->_TankTurrets.emplace_back(
+          batch.createObject(name, objects["Tank"].get())->addComponent<TankTurretController>());
   };
   TankWorld w(o);
   w.begin();
