@@ -135,5 +135,24 @@ TEST(ShippedTanks, AGermanAndAnAlliedTankFightUntilOneIsASmokingWreck) {
   EXPECT_EQ(w.ally()->_FactionSoldiersWW1.size() + w.enemy()->_FactionSoldiersWW1.size(), 1u);
 }
 
+TEST(ShippedTanks, StandTallEnoughForARiflemansShotsWhichHurtByHalf) {
+  CombatWorld w(CombatOptions{});
+  w.begin();
+  eng::Content content(w.runtime(), WW_SOURCE_DIR "/content");
+  ASSERT_TRUE(content.loadProject());
+  SoldierWW1_Tank* tank = spawn(content, kTanks[0], Faction::Enemy, {0, 0, 0}, 0);
+  ASSERT_NE(tank, nullptr);
+  eng::Object* root = content.templateRoot("templates/units/allied/infantryman.tpl.json");
+  ASSERT_NE(root, nullptr);
+  auto* rifleman = eng::instantiate(*root, {0, 0, 20}, eng::math::euler(0, 180, 0))->getComponent<SoldierWW1_Private>();
+  rifleman->_Faction = Faction::Ally;
+  w.step();
+  tank->_Health = tank->_MaxHealth = 100000;
+  tank->_ShotDelay = 1000;  // the tank holds its fire
+  rifleman->_NumberOfGranades = 0;
+  ASSERT_GT(w.stepUntil([&] { return tank->_Health < 100000; }, 64 * 20), 0);
+  EXPECT_EQ(tank->_Health, 100000 - rifleman->_Damage / 2);
+}
+
 }  // namespace
 }  // namespace game
