@@ -14,6 +14,8 @@
 #include "units/soldier_ww1_private.hpp"
 #include "units/soldier_ww1_soldier.hpp"
 #include "units/soldier_ww1_tank.hpp"
+#include "units/tank_turret_controller.hpp"
+#include "units/vehicle_track.hpp"
 
 namespace game {
 
@@ -39,6 +41,10 @@ void registerUnitsTypes() {
   eng::registerType<RealisticCarController>("RealisticCarController");
   registerInfantryMovementTypes();
   registerInfantryCombatTypes();
+  SoldierWW1_Tank::registerNames();
+  VehicleTrack::registerNames();
+  eng::registerType<TankTurretController>("TankTurretController");
+  eng::registerType<VehicleTrack>("VehicleTrack");
 }
 
 }  // namespace game
