@@ -61,20 +61,20 @@ const char* kindName(Kind k) {
 }
 
 // One member of a class as the blob types it.
-struct MemberSpec {
+struct MemberSchema {
   std::string_view name;
   BinaryType type;
   PrimitiveType primitive;    // Primitive members
   std::string_view typeName;  // SystemClass and Class members
 };
 
-constexpr std::array<MemberSpec, 1> kFileDataMembers{{{"terrains", BinaryType::SystemClass, {}, kListClass}}};
-constexpr std::array<MemberSpec, 3> kListMembers{{
+constexpr std::array<MemberSchema, 1> kFileDataMembers{{{"terrains", BinaryType::SystemClass, {}, kListClass}}};
+constexpr std::array<MemberSchema, 3> kListMembers{{
     {"_items", BinaryType::Class, {}, kSaveDataArray},
     {"_size", BinaryType::Primitive, PrimitiveType::Int32, {}},
     {"_version", BinaryType::Primitive, PrimitiveType::Int32, {}},
 }};
-constexpr std::array<MemberSpec, 8> kSaveDataMembers{{
+constexpr std::array<MemberSchema, 8> kSaveDataMembers{{
     {"posX", BinaryType::Primitive, PrimitiveType::Single, {}},
     {"posZ", BinaryType::Primitive, PrimitiveType::Single, {}},
     {"mapSizeX", BinaryType::Primitive, PrimitiveType::Int32, {}},
@@ -86,7 +86,7 @@ constexpr std::array<MemberSpec, 8> kSaveDataMembers{{
 }};
 constexpr std::size_t kMaxMembers = kSaveDataMembers.size();
 
-std::span<const MemberSpec> membersOf(Kind k) {
+std::span<const MemberSchema> membersOf(Kind k) {
   switch (k) {
     case Kind::FileData: return kFileDataMembers;
     case Kind::List: return kListMembers;
@@ -180,13 +180,13 @@ void writeNullRun(nrbf::Writer& w, std::int32_t count) {
 }
 
 // ClassInfo and MemberTypeInfo of a class record.
-void writeClassHead(nrbf::Writer& w, std::int32_t id, std::string_view name, std::span<const MemberSpec> members) {
+void writeClassHead(nrbf::Writer& w, std::int32_t id, std::string_view name, std::span<const MemberSchema> members) {
   w.int32(id);
   w.string(name);
   w.int32(static_cast<std::int32_t>(members.size()));
-  for (const MemberSpec& m : members) w.string(m.name);
-  for (const MemberSpec& m : members) w.binaryType(m.type);
-  for (const MemberSpec& m : members) {
+  for (const MemberSchema& m : members) w.string(m.name);
+  for (const MemberSchema& m : members) w.binaryType(m.type);
+  for (const MemberSchema& m : members) {
     switch (m.type) {
       case BinaryType::Primitive: w.primitiveType(m.primitive); break;
       case BinaryType::SystemClass: w.string(m.typeName); break;
@@ -420,7 +420,7 @@ class StreamReader {
       return fail("unexpected class '" + nrbf::printable(name) + "' in a record of type " +
                   std::to_string(static_cast<int>(type)));
     }
-    const std::span<const MemberSpec> schema = membersOf(layout.kind);
+    const std::span<const MemberSchema> schema = membersOf(layout.kind);
     if (count < 0 || static_cast<std::size_t>(count) != schema.size()) {
       return fail(std::string(kindName(layout.kind)) + " has " + std::to_string(count) + " members, not " +
                   std::to_string(schema.size()));
@@ -429,7 +429,7 @@ class StreamReader {
     for (std::int32_t i = 0; i < count; ++i) {
       std::string member;
       if (!in_.string(member)) return false;
-      const auto it = std::find_if(schema.begin(), schema.end(), [&](const MemberSpec& m) { return m.name == member; });
+      const auto it = std::find_if(schema.begin(), schema.end(), [&](const MemberSchema& m) { return m.name == member; });
       if (it == schema.end()) {
         return fail(std::string(kindName(layout.kind)) + " has no member '" + nrbf::printable(member) + "'");
       }
@@ -447,7 +447,7 @@ class StreamReader {
       }
     }
     for (const std::size_t index : layout.order) {
-      const MemberSpec& m = schema[index];
+      const MemberSchema& m = schema[index];
       if (m.type == BinaryType::Primitive) {
         std::uint8_t p = 0;
         if (!in_.byte(p)) return false;
@@ -506,9 +506,9 @@ class StreamReader {
   }
 
   bool memberValues(Object& object, const Layout& layout) {
-    const std::span<const MemberSpec> schema = membersOf(layout.kind);
+    const std::span<const MemberSchema> schema = membersOf(layout.kind);
     for (const std::size_t index : layout.order) {
-      const MemberSpec& m = schema[index];
+      const MemberSchema& m = schema[index];
       if (m.type == BinaryType::Primitive) {
         std::int32_t v = 0;
         if (!in_.int32(v)) return false;  // Int32 and Single are both four bytes, kept as they are
