@@ -9,6 +9,7 @@
 #include "battlefield/flying_rocket.hpp"
 #include "battlefield/item.hpp"
 #include "battlefield/kill_trigger.hpp"
+#include "battlefield/path_cover_generator.hpp"
 #include "battlefield/tank_damageable_object.hpp"
 #include "battlefield/throwed_grenade.hpp"
 #include "battlefield/way_point.hpp"
@@ -40,5 +41,6 @@ void registerBattlefieldTypes() {
   eng::registerType<FallingBomb>("FallingBomb");
   eng::registerType<FlyingRocket>("FlyingRocket");
   eng::registerType<ThrowedGrenade>("ThrowedGrenade");
+  eng::registerType<PathCoverGenerator>("PathCoverGenerator");
 }
 }  // namespace game

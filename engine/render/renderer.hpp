@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/math/math.hpp"
+#include "engine/render/debug_lines.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/render/view_math.hpp"
@@ -58,6 +59,7 @@ struct RenderView {
   std::vector<const LineRenderer*> lines;
   std::vector<const SpriteRenderer*> sprites;
   std::vector<const ParticleSystem*> particles;
+  std::vector<DebugLine> debugLines;  // in the order they were drawn
 
   void clear();
 };
