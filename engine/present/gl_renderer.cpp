@@ -845,6 +845,7 @@ Rgba8Image GlRenderer::captureCamera(const Camera& camera, int width, int height
   ViewProjection proj = camera.view();
   proj.pixelRect = Rect(0, 0, static_cast<float>(width), static_cast<float>(height));
   view.cameras.clear();
+  view.debugLines.clear();  // diagnostics belong on the screen, not in a picture the game keeps
   RenderView::CameraView cv;
   cv.camera = &camera;
   cv.projection = proj;

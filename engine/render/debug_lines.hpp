@@ -1,7 +1,8 @@
 #pragma once
 // Timed debug lines: authoring tools and diagnostics draw a segment that stays on screen for some game time.
 // They are render records only (no object, no collider); the render view carries them and the window draws
-// them as thin lines over every screen camera's picture. Tests read them from the render system.
+// them as thin lines over every screen camera's picture (camera captures leave them out). Tests read them
+// from the render system.
 #include "engine/math/math.hpp"
 
 namespace eng {

@@ -69,8 +69,8 @@ class Renderer {
   virtual ~Renderer() = default;
   virtual void draw(const RenderView& view) = 0;
   // Draws what `camera` sees, at width x height (sizes below 1 become 1), off-screen and at once, and
-  // reads it back: rows bottom first. The camera's own viewport and target play no part. For the
-  // simulation's synchronous captures (a map's thumbnail).
+  // reads it back: rows bottom first. The camera's own viewport and target play no part, and timed debug
+  // lines are left out. For the simulation's synchronous captures (a map's thumbnail).
   virtual Rgba8Image captureCamera(const Camera& camera, int width, int height) = 0;
 };
 
