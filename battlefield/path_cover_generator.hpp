@@ -198,7 +198,8 @@ class PathCoverGenerator : public eng::Component {
   bool IsFarEnoughFromKnownCovers(const eng::Vec3& pos, const std::vector<eng::Vec3>& known) const;
   // Gives how many candidates were taken (an unset template creates nothing but counts).
   int SpawnBestCandidates(const std::vector<CoverCandidate>& candidates, int targetCovers,
-                          std::vector<eng::Vec3>& allKnownCovers, std::vector<eng::Ref<eng::Collider>>& disabledColliders);
+                          std::vector<eng::Vec3>& allKnownCovers,
+                          std::vector<eng::Ref<eng::Collider>>& disabledColliders);
   // The new point, or null when its side and level have no template. lookAtTarget and pathDirection are not
   // read by this form: explicitRotation is the facing.
   eng::Object* InstantiateCover(const eng::Vec3& position, CoverLevel level, GlobalEnums::Faction faction,

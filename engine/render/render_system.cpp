@@ -137,6 +137,7 @@ void RenderSystem::onLate() {
     if (p->isActiveAndEnabled()) p->simulate(p->useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime);
     if (p->playing_) run(*p);
   }
+  if (debugLines_.empty()) return;
   const double now = t.time;
   debugLines_.erase(std::remove_if(debugLines_.begin(), debugLines_.end(),
                                    [now](const DebugLine& l) { return l.until < now; }),

@@ -157,8 +157,8 @@ class CoverWorld {
       auto* cover = t->addComponent<CoverPosition>();
       cover->_Faction = k.side;
       cover->_CoverPose = k.pose;
-      t->addComponent<eng::BoxCollider>()->setSize({1, 1, 1});                // solid: off during a run
-      t->addComponent<eng::SphereCollider>()->setTrigger(true);            // a trigger: left alone
+      t->addComponent<eng::BoxCollider>()->setSize({1, 1, 1});      // solid: off during a run
+      t->addComponent<eng::SphereCollider>()->setTrigger(true);  // a trigger: left alone
       gen_->*k.slot = t;
     }
     if (options.play) step();

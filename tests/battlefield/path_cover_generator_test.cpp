@@ -170,7 +170,8 @@ TEST(PathCoverGenerator, AWayGetsCoversForTheSideThatDoesNotWalkIt) {
     Faction coverSide;
     int target;  // 100 long: 10, plus half the defenders (2 Ally, 4 Enemy)
   };
-  for (const Case c : {Case{WayType::Ally, "Ally", Faction::Enemy, 12}, Case{WayType::Enemy, "Enemy", Faction::Ally, 11},
+  for (const Case c : {Case{WayType::Ally, "Ally", Faction::Enemy, 12},
+                       Case{WayType::Enemy, "Enemy", Faction::Ally, 11},
                        Case{WayType::FPS, "Enemy", Faction::Ally, 11}}) {
     SCOPED_TRACE(c.pathSide);
     CoverWorld w({.play = false});
@@ -651,8 +652,9 @@ TEST(PathCoverGenerator, SmallRules) {
     float height;
     CoverLevel level;
   };
-  for (const Case c : {Case{3.2f, CoverLevel::Standing}, Case{3.19f, CoverLevel::Crouch}, Case{1.6f, CoverLevel::Crouch},
-                       Case{1.59f, CoverLevel::Prone}, Case{0.6f, CoverLevel::Prone}, Case{0.59f, CoverLevel::None}}) {
+  for (const Case c : {Case{3.2f, CoverLevel::Standing}, Case{3.19f, CoverLevel::Crouch},
+                       Case{1.6f, CoverLevel::Crouch}, Case{1.59f, CoverLevel::Prone}, Case{0.6f, CoverLevel::Prone},
+                       Case{0.59f, CoverLevel::None}}) {
     SCOPED_TRACE(c.height);
     EXPECT_EQ(w.gen().GetPreferredLevelForObstacle(w.box("Box", {0, 50, 0}, {1, c.height, 1})), c.level);
   }
