@@ -10,6 +10,7 @@
 #include "battlefield/falling_bomb.hpp"
 #include "battlefield/flying_rocket.hpp"
 #include "battlefield/kill_trigger.hpp"
+#include "battlefield/path_cover_generator.hpp"
 #include "battlefield/tank_damageable_object.hpp"
 #include "battlefield/throwed_grenade.hpp"
 #include "battlefield/way_point.hpp"
@@ -42,5 +43,6 @@ void registerBattlefieldTypes() {
   eng::registerType<ThrowedGrenade>("ThrowedGrenade");
   eng::registerType<ArtilleryUnit>("ArtilleryUnit");
   eng::registerType<ArtilleryProjectile>("ArtilleryProjectile");
+  eng::registerType<PathCoverGenerator>("PathCoverGenerator");
 }
 }  // namespace game
