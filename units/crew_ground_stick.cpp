@@ -49,9 +49,10 @@ void CrewGroundStick::onLateStep() {
   }
   if (_IsFallingUnit && !_IsHittingGround) p.y -= _FallingSpeed * eng::Time::deltaTime();
   if (p != t.position()) t.setPosition(p);
-  const float yaw = eng::math::eulerAngles(t.rotation()).y;
-  const eng::Quat upright = eng::math::euler(0, yaw, 0);
-  if (upright != t.rotation()) t.setRotation(upright);
+  // A turn about the vertical alone has no x or z part; such a rotation is left exactly as it is, since
+  // reading its yaw back and writing it again would nudge it a little every frame.
+  const eng::Quat q = t.rotation();
+  if (q.x != 0 || q.z != 0) t.setRotation(eng::math::euler(0, eng::math::eulerAngles(q).y, 0));
 }
 
 void CrewGroundStick::describe(eng::Binder<CrewGroundStick>& b) {
