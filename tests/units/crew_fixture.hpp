@@ -43,7 +43,7 @@ inline eng::Asset<eng::AnimGraph> asset(const std::shared_ptr<const eng::AnimGra
 
 enum class Serves { AiGun, PlayersGun, Nothing };
 
-struct MemberSpec {
+struct MemberSetup {
   std::string name;
   eng::Vec3 position{0, 0, 0};
   int crewIndex = 0;
@@ -66,7 +66,7 @@ class StillUnit : public SoldierWW1 {
 
 class CrewWorld : public MoveWorld {
  public:
-  explicit CrewWorld(std::vector<MemberSpec> members, std::function<void(CrewWorld&)> extra = {})
+  explicit CrewWorld(std::vector<MemberSetup> members, std::function<void(CrewWorld&)> extra = {})
       : MoveWorld(options(std::move(members), this, std::move(extra))) {}
 
   ArtilleryUnit* gun() const { return component<ArtilleryUnit>("Gun"); }
@@ -97,7 +97,7 @@ class CrewWorld : public MoveWorld {
   }
 
  private:
-  static MoveOptions options(std::vector<MemberSpec> members, CrewWorld* self, std::function<void(CrewWorld&)> extra) {
+  static MoveOptions options(std::vector<MemberSetup> members, CrewWorld* self, std::function<void(CrewWorld&)> extra) {
     MoveOptions o;
     o.extra = [members, self, extra](eng::CreationBatch& batch, std::map<std::string, eng::Ref<eng::Object>>& objects) {
       self->batch = &batch;
@@ -117,10 +117,10 @@ class CrewWorld : public MoveWorld {
         q->transform().setLocalPosition(kPosts[i]);
         players->crewPositions[static_cast<size_t>(i)] = q;
       }
-      for (const MemberSpec& spec : members) {
-        eng::Object* root = self->make(spec.name);
-        root->transform().setPosition(spec.position);
-        root->transform().setRotation(eng::math::euler(0, spec.yaw, 0));
+      for (const MemberSetup& member : members) {
+        eng::Object* root = self->make(member.name);
+        root->transform().setPosition(member.position);
+        root->transform().setRotation(eng::math::euler(0, member.yaw, 0));
         auto* agent = root->addComponent<eng::NavAgent>();
         auto* animator = root->addComponent<eng::Animator>();
         animator->setController(servingGraph());
@@ -133,10 +133,10 @@ class CrewWorld : public MoveWorld {
         m->_CrewGroundSticking = stick;
         m->artilleryController = asset(servingGraph());
         m->combatController = asset(testing_move::soldierGraph());
-        eng::Object* rifle = self->make(spec.name + " Rifle", root);
+        eng::Object* rifle = self->make(member.name + " Rifle", root);
         rifle->setActive(false);
         m->_Gun = rifle;
-        eng::Object* bone = self->make(spec.name + " Bone", root);
+        eng::Object* bone = self->make(member.name + " Bone", root);
         bone->setLayer(eng::Layers::layer("HitZone") >= 0 ? eng::Layers::layer("HitZone") : 0);
         bone->transform().setLocalPosition({0, 1.1f, 0});
         bone->addComponent<eng::RigidBody>()->setKinematic(true);
@@ -144,11 +144,11 @@ class CrewWorld : public MoveWorld {
         auto* b = bone->addComponent<Bone>();
         b->_SoldierParent = m;
         m->_Bones.emplace_back(b);
-        m->SetCrewIndex(spec.crewIndex);
-        if (spec.serves == Serves::AiGun) {
+        m->SetCrewIndex(member.crewIndex);
+        if (member.serves == Serves::AiGun) {
           m->SetArtillery(gun);
           gun->crewMembers.emplace_back(m);
-        } else if (spec.serves == Serves::PlayersGun) {
+        } else if (member.serves == Serves::PlayersGun) {
           m->SetFpsController(players);
         }
       }
