@@ -3,6 +3,7 @@
 #include "units/soldier_ww1_artillery_crew.hpp"
 #include "units/auto_shoot_target.hpp"
 #include "units/bone.hpp"
+#include "units/crew_ground_stick.hpp"
 #include "units/face_changer.hpp"
 #include "units/realistic_car_controller.hpp"
 #include "units/soldier_ww1.hpp"
@@ -45,6 +46,7 @@ void registerUnitsTypes() {
   VehicleTrack::registerNames();
   eng::registerType<TankTurretController>("TankTurretController");
   eng::registerType<VehicleTrack>("VehicleTrack");
+  eng::registerType<CrewGroundStick>("CrewGroundStick");
 }
 
 }  // namespace game

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "battlefield/cover_position.hpp"
-#include "battlefield/item.hpp"
+#include "sandbox/item.hpp"
 #include "battlefield/path_cover_generator.hpp"
 #include "battlefield/way_point.hpp"
 #include "battlefield/way_points_manager.hpp"
