@@ -1,5 +1,7 @@
 #include "community/map_api_client.hpp"
 
+#include "community/map_api_replies.hpp"
+
 #include <utility>
 #include <variant>
 
@@ -56,38 +58,6 @@ std::string networkError(const HttpHandle& h) {
   return "Network error: " + why;
 }
 
-// Reads an answer record from a JSON object without logging: the client logs nothing, and outside text
-// must not fill the log. Wrong kinds keep their defaults, unknown keys are ignored.
-template <class T>
-std::optional<T> readRecord(const eng::Json& object) {
-  T record{};
-  eng::Diagnostics diag(false);
-  diag.setQuiet(true);
-  eng::ReadContext ctx(diag);
-  ctx.reportUnknownKeys = false;
-  const eng::TypeInfo& type = eng::describeType<T>();
-  eng::readFields(type, &record, object, ctx);
-  type.runLoadHooks(&record);
-  return record;
-}
-
-// The record of a JSON answer whose `ok` is true; else nothing and the failure text.
-template <class T>
-std::optional<T> readAnswer(std::string_view body, std::string& error, eng::Json* parsedOut = nullptr) {
-  auto parsed = eng::json::parse(body);
-  if (!parsed || !parsed->is_object()) {
-    error = "Server error: " + std::string(body);
-    return std::nullopt;
-  }
-  std::optional<T> record = readRecord<T>(*parsed);
-  if (!record->ok) {
-    error = "Server error: " + record->error;
-    return std::nullopt;
-  }
-  if (parsedOut) *parsedOut = std::move(*parsed);
-  return record;
-}
-
 // The common course of every operation: `build` is the first step (pre-checks, then the request or the
 // failure text), `fail` calls back a failure, `finish` reads a completed exchange and calls back. The
 // handle lives in the routine's frame, so ending the routine in any way releases the transfer.
@@ -120,8 +90,7 @@ eng::Routine runSimple(MapApiClient::Endpoint ep, std::function<Built()> build, 
   };
   auto finish = [cb, simpleOk](const HttpHandle& h) {
     std::string why;
-    const bool ok = simpleOk ? readAnswer<MapApiClient::SimpleOkResponse>(h.text(), why).has_value()
-                             : readAnswer<SaveMapResponse>(h.text(), why).has_value();
+    const bool ok = simpleOk ? map_api::readReadyAnswer(h.text(), why) : map_api::readSaveAnswer(h.text(), why);
     if (cb) cb(ok, why);
   };
   auto first = [ep = std::move(ep), build = std::move(build)]() -> Built {
@@ -130,9 +99,6 @@ eng::Routine runSimple(MapApiClient::Endpoint ep, std::function<Built()> build, 
   };
   return run(std::move(first), std::move(fail), std::move(finish));
 }
-
-// Rating answers have their own record but read the same way.
-bool readRateAnswer(std::string_view body, std::string& why) { return readAnswer<RateMapResponse>(body, why).has_value(); }
 
 }  // namespace
 
@@ -321,7 +287,7 @@ eng::Routine MapApiClient::RateMap(std::string mapKey, int rating, Callback call
   };
   auto finish = [callback](const HttpHandle& h) {
     std::string why;
-    const bool ok = readRateAnswer(h.text(), why);
+    const bool ok = map_api::readRateAnswer(h.text(), why);
     if (callback) callback(ok, why);
   };
   return run(std::move(build), std::move(fail), std::move(finish));
@@ -352,8 +318,9 @@ eng::Routine MapApiClient::ListMaps(int page, MapListSort sort, std::string sear
   };
   auto finish = [callback](const HttpHandle& h) {
     std::string why;
-    auto answer = readAnswer<MapListResponse>(h.text(), why);
-    if (callback) callback(answer.has_value(), std::move(answer), why);
+    auto answer = map_api::readListAnswer(h.text(), why);
+    const bool ok = answer.has_value();
+    if (callback) callback(ok, std::move(answer), why);
   };
   return run(std::move(build), failWith<std::optional<MapListResponse>>(callback), std::move(finish));
 }
@@ -366,8 +333,9 @@ eng::Routine MapApiClient::ListMaps(int page, ListCallback callback) const {
   };
   auto finish = [callback](const HttpHandle& h) {
     std::string why;
-    auto answer = readAnswer<MapListResponse>(h.text(), why);
-    if (callback) callback(answer.has_value(), std::move(answer), why);
+    auto answer = map_api::readListAnswer(h.text(), why);
+    const bool ok = answer.has_value();
+    if (callback) callback(ok, std::move(answer), why);
   };
   return run(std::move(build), failWith<std::optional<MapListResponse>>(callback), std::move(finish));
 }
@@ -380,19 +348,9 @@ eng::Routine MapApiClient::GetMap(std::string mapKey, MapCallback callback) cons
   };
   auto finish = [callback](const HttpHandle& h) {
     std::string why;
-    eng::Json parsed;
-    auto answer = readAnswer<GetMapResponse>(h.text(), why, &parsed);
-    // Without its map an answer is of no use: the download would make a save without a name.
-    if (answer) {
-      auto it = parsed.find("map");
-      if (it == parsed.end() || !it->is_object()) {
-        answer.reset();
-        why = "Server error: " + std::string(h.text());
-      }
-    }
-    std::optional<MapFull> map;
-    if (answer) map = std::move(answer->map);
-    if (callback) callback(map.has_value(), std::move(map), why);
+    std::optional<MapFull> map = map_api::readMapAnswer(h.text(), why);
+    const bool ok = map.has_value();
+    if (callback) callback(ok, std::move(map), why);
   };
   return run(std::move(build), failWith<std::optional<MapFull>>(callback), std::move(finish));
 }
@@ -417,12 +375,10 @@ eng::Routine MapApiClient::DownloadThumbnail(std::string mapKey, TextureCallback
     return ep.authed(HttpRequest::get(ep.url("get_thumbnail.php") + "?map_key=" + Escape(mapKey)));
   };
   auto finish = [callback, limits](const HttpHandle& h) {
-    auto texture = eng::decodeImage(h.body().data(), h.body().size(), limits);
-    if (!texture) {
-      if (callback) callback(false, nullptr, "Server error: invalid image");
-      return;
-    }
-    if (callback) callback(true, std::make_shared<eng::Texture>(std::move(*texture)), std::string());
+    std::string why;
+    std::shared_ptr<eng::Texture> texture = map_api::readThumbnail(h.body().data(), h.body().size(), limits, why);
+    const bool ok = bool(texture);
+    if (callback) callback(ok, std::move(texture), why);
   };
   return run(std::move(build), failWith<std::shared_ptr<eng::Texture>>(callback), std::move(finish));
 }
@@ -435,8 +391,9 @@ eng::Routine MapApiClient::GetMyMapStats(StatsCallback callback) const {
   };
   auto finish = [callback](const HttpHandle& h) {
     std::string why;
-    auto answer = readAnswer<MyMapStatsResponse>(h.text(), why);
-    if (callback) callback(answer.has_value(), std::move(answer), why);
+    auto answer = map_api::readStatsAnswer(h.text(), why);
+    const bool ok = answer.has_value();
+    if (callback) callback(ok, std::move(answer), why);
   };
   return run(std::move(build), failWith<std::optional<MyMapStatsResponse>>(callback), std::move(finish));
 }
