@@ -1,10 +1,9 @@
 #include "community/map_api_client.hpp"
 
-#include "community/map_api_replies.hpp"
-
 #include <utility>
 #include <variant>
 
+#include "community/map_api_replies.hpp"
 #include "core/saved_values.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/content/records.hpp"
@@ -12,8 +11,8 @@
 #include "engine/net/url_rules.hpp"
 #include "engine/platform/app_version.hpp"
 #include "engine/render/jpeg.hpp"
-#include "engine/runtime/runtime.hpp"
 #include "engine/render/texture.hpp"
+#include "engine/runtime/runtime.hpp"
 
 namespace game {
 
