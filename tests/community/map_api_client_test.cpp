@@ -396,6 +396,20 @@ TEST_F(MapApiClientTest, WrongKindsReadAsDefaultsAndAMissingMapFails) {
   EXPECT_EQ(go2.error, R"(Server error: {"ok":true,"map":"text"})");
 }
 
+TEST_F(MapApiClientTest, DeploymentTimeOutsReachTheTransport) {
+  eng::io::ServiceSettings s = client->settings();
+  s.stallTimeoutMs = 700;
+  client->configure(s);
+  EXPECT_EQ(eng::net::httpService()->settings().stallTimeout, std::chrono::milliseconds(700));
+  peer.script(Json{{"get_map.php", {{"*", {{"hang", 20}}}}}});
+  Outcome out;
+  std::optional<MapFull> map;
+  finish(client->GetMap(kKey, with(out, map)), out);
+  EXPECT_FALSE(out.ok);
+  EXPECT_FALSE(out.hasResult);
+  EXPECT_EQ(out.error.rfind("Network error: stall time-out", 0), 0u) << out.error;
+}
+
 TEST_F(MapApiClientTest, ThumbnailsThatAreNoPictureOrTooLargeFail) {
   auto big = eng::jpeg::encode(*picture(300, 20), 60);
   ASSERT_TRUE(big);
