@@ -1,4 +1,25 @@
 // Registers this folder's component and record types with the engine's type registry.
+#include "community/map_api_client.hpp"
+#include "engine/content/binder.hpp"
+
 namespace game {
-void registerCommunityTypes() {}
+void registerCommunityTypes() {
+  // Community-map service client and its records
+  eng::registerEnum<MapApiClient::MapListSort>("MapApiClient.MapListSort",
+                                               {{"Newest", MapApiClient::MapListSort::Newest},
+                                                {"MostDownloaded", MapApiClient::MapListSort::MostDownloaded},
+                                                {"Recommended", MapApiClient::MapListSort::Recommended},
+                                                {"MyMaps", MapApiClient::MapListSort::MyMaps}});
+  eng::registerType<MapApiClient>("MapApiClient");
+  eng::registerType<MapUploadRequest>("MapUploadRequest");
+  eng::registerType<MapApiClient::RateRequest>("MapApiClient.RateRequest");
+  eng::registerType<SaveMapResponse>("SaveMapResponse");
+  eng::registerType<RateMapResponse>("RateMapResponse");
+  eng::registerType<MapApiClient::SimpleOkResponse>("MapApiClient.SimpleOkResponse");
+  eng::registerType<MapSummary>("MapSummary");
+  eng::registerType<MapListResponse>("MapListResponse");
+  eng::registerType<MapFull>("MapFull");
+  eng::registerType<GetMapResponse>("GetMapResponse");
+  eng::registerType<MyMapStatsResponse>("MyMapStatsResponse");
+}
 }  // namespace game
