@@ -310,7 +310,10 @@ std::optional<BattleScript> parseBattleScript(std::string_view text, std::string
       if (!seed) return fail("\"seed\" takes a 32-bit whole number");
       s.seed = *seed;
     } else if (key == "time_limit") {
-      if (!v.is_number() || !(v.get<double>() > 0)) return fail("\"time_limit\" takes seconds above 0");
+      // Bounded: the limit is how long an undecided battle steps frames.
+      if (!v.is_number() || !(v.get<double>() > 0) || v.get<double>() > BattleScript::kMaxTimeLimit)
+        return fail("\"time_limit\" takes seconds above 0, up to " +
+                    std::to_string(static_cast<int>(BattleScript::kMaxTimeLimit)));
       s.timeLimit = v.get<double>();
     } else if (key == "army") {
       if (!v.is_string()) return fail("\"army\" takes a record path");

@@ -206,6 +206,7 @@ TEST(BattleScriptText, MalformedScriptsAreRefusedWithTheirReason) {
       {"{\"steps\": [{\"at\": 1, \"tap\": \"F\", \"times\": 4294967297}]}",
        "step 1: \"times\" takes a whole number from 1 to 1000"},
       {"{\"steps\": [{\"at\": 1, \"start\": tr", "not JSON: "},
+      {"{\"time_limit\": 1e300}", "\"time_limit\" takes seconds above 0, up to 86400"},
   };
   for (const auto& c : cases) {
     std::string error;
