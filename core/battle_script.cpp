@@ -48,7 +48,8 @@ using ValueSetter = std::function<std::string(const Json& value, bool store)>;
 std::optional<int> wholeNumber(const Json& v, int64_t lo = INT32_MIN, int64_t hi = INT32_MAX) {
   if (v.is_number_unsigned()) {
     const uint64_t u = v.get<uint64_t>();
-    if (u > static_cast<uint64_t>(hi)) return std::nullopt;
+    if (u > static_cast<uint64_t>(hi) || static_cast<int64_t>(std::min<uint64_t>(u, INT64_MAX)) < lo)
+      return std::nullopt;
     return static_cast<int>(u);
   }
   if (!v.is_number_integer()) return std::nullopt;

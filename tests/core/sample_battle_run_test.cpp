@@ -205,6 +205,8 @@ TEST(BattleScriptText, MalformedScriptsAreRefusedWithTheirReason) {
        "step 1: \"select\" takes a slot button 0 to 5 or \"delete\""},
       {"{\"steps\": [{\"at\": 1, \"tap\": \"F\", \"times\": 4294967297}]}",
        "step 1: \"times\" takes a whole number from 1 to 1000"},
+      {"{\"steps\": [{\"at\": 1, \"tap\": \"F\", \"times\": 0}]}",
+       "step 1: \"times\" takes a whole number from 1 to 1000"},
       {"{\"steps\": [{\"at\": 1, \"start\": tr", "not JSON: "},
       {"{\"time_limit\": 1e300}", "\"time_limit\" takes seconds above 0, up to 86400"},
   };
