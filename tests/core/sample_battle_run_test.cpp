@@ -214,7 +214,9 @@ TEST(BattleScriptText, MalformedScriptsAreRefusedWithTheirReason) {
     std::string error;
     EXPECT_FALSE(parseBattleScript(c.text, &error)) << c.text;
     EXPECT_EQ(error.substr(0, std::string(c.reason).size()), c.reason) << c.text;
-    if (std::string_view(c.reason) != "not JSON: ") EXPECT_EQ(error, c.reason) << c.text;
+    if (std::string_view(c.reason) != "not JSON: ") {
+      EXPECT_EQ(error, c.reason) << c.text;
+    }
   }
   // Steps run in time order; equal times keep the script's order.
   std::string error;
