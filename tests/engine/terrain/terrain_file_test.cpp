@@ -4,6 +4,8 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/base/log.hpp"
@@ -15,10 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of its own per test, as ctest runs tests side by side.
+// A folder of its own per test and process, as ctest runs tests side by side (and other checkouts may too).
 fs::path scratch() {
   const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path dir = fs::temp_directory_path() / (std::string("ww_terrain_") + info->name());
+  const fs::path dir =
+      fs::temp_directory_path() / (std::string("ww_terrain_") + info->name() + "_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
