@@ -32,16 +32,21 @@ inline std::string_view text(const unsigned char* data, std::size_t size) {
   return {reinterpret_cast<const char*>(data), size};
 }
 
-// A folder of this process's own for files the reader is handed, in memory where the machine has a tmpfs:
+// One folder of this process's own (call once) for files the reader is handed, in memory where the machine has a tmpfs:
 // a target writes a file for every input, and a disk's sync would make that the whole cost.
 inline std::filesystem::path scratchFolder(const std::string& name) {
   std::error_code ec;
   const std::filesystem::path base =
       std::filesystem::is_directory("/dev/shm", ec) ? std::filesystem::path("/dev/shm")
                                                     : std::filesystem::temp_directory_path();
-  const auto dir = base / (name + "." + std::to_string(getpid()));
+  static const auto dir = base / (name + "." + std::to_string(getpid()));
   std::filesystem::remove_all(dir, ec);
   std::filesystem::create_directories(dir);
+  // libFuzzer ends with exit(), so the folder goes with the process.
+  std::atexit([] {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir, ignored);
+  });
   return dir;
 }
 
