@@ -1,6 +1,7 @@
 #include "core/battle_script.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -39,32 +40,50 @@ using eng::Json;
 
 // --- The saved values a script may set --------------------------------------------------------------
 
-// Each entry checks the JSON value and, when it fits, stores it; a text when it does not.
-using ValueSetter = std::function<std::string(const Json&)>;
+// Each entry checks the JSON value and, when it fits and `store` is set, stores it; a text when it does not.
+// The script reader checks every value, so a run only stores.
+using ValueSetter = std::function<std::string(const Json& value, bool store)>;
+
+// A JSON integer that fits an int (a larger one would wrap into another, valid-looking value).
+std::optional<int> wholeNumber(const Json& v, int64_t lo = INT32_MIN, int64_t hi = INT32_MAX) {
+  if (v.is_number_unsigned()) {
+    const uint64_t u = v.get<uint64_t>();
+    if (u > static_cast<uint64_t>(hi) || static_cast<int64_t>(std::min<uint64_t>(u, INT64_MAX)) < lo)
+      return std::nullopt;
+    return static_cast<int>(u);
+  }
+  if (!v.is_number_integer()) return std::nullopt;
+  const int64_t i = v.get<int64_t>();
+  if (i < lo || i > hi) return std::nullopt;
+  return static_cast<int>(i);
+}
 
 ValueSetter intValue(int* target) {
-  return [target](const Json& v) -> std::string {
-    if (!v.is_number_integer()) return "takes a whole number";
-    *target = v.get<int>();
+  return [target](const Json& v, bool store) -> std::string {
+    const auto n = wholeNumber(v);
+    if (!n) return "takes a 32-bit whole number";
+    if (store) *target = *n;
     return {};
   };
 }
 
 ValueSetter floatValue(float* target) {
-  return [target](const Json& v) -> std::string {
-    if (!v.is_number()) return "takes a number";
-    *target = v.get<float>();
+  return [target](const Json& v, bool store) -> std::string {
+    if (!v.is_number() || !std::isfinite(static_cast<float>(v.get<double>()))) return "takes a finite number";
+    if (store) *target = v.get<float>();
     return {};
   };
 }
 
 template <class Container>
 ValueSetter intList(Container* target, size_t size) {
-  return [target, size](const Json& v) -> std::string {
-    if (!v.is_array() || v.size() != size) return "takes a list of " + std::to_string(size) + " whole numbers";
+  return [target, size](const Json& v, bool store) -> std::string {
+    const std::string wanted = "takes a list of " + std::to_string(size) + " 32-bit whole numbers";
+    if (!v.is_array() || v.size() != size) return wanted;
     for (const Json& e : v)
-      if (!e.is_number_integer()) return "takes a list of " + std::to_string(size) + " whole numbers";
-    for (size_t i = 0; i < size; ++i) (*target)[i] = v[i].get<int>();
+      if (!wholeNumber(e)) return wanted;
+    if (store)
+      for (size_t i = 0; i < size; ++i) (*target)[i] = *wholeNumber(v[i]);
     return {};
   };
 }
@@ -87,9 +106,9 @@ const std::map<std::string, ValueSetter>& valueSetters() {
     m["_UsSlotUnits"] = intList(&SV::_UsSlotUnits, 6);
     m["_AlliesUnitLevels"] = intList(&SV::_AlliesUnitLevels, SV::kUnitTypes);
     m["_GermanUnitLevels"] = intList(&SV::_GermanUnitLevels, SV::kUnitTypes);
-    m["_LevelToLoad"] = [](const Json& v) -> std::string {
+    m["_LevelToLoad"] = [](const Json& v, bool store) -> std::string {
       if (!v.is_string()) return "takes a text";
-      SV::_LevelToLoad = v.get<std::string>();
+      if (store) SV::_LevelToLoad = v.get<std::string>();
       return {};
     };
     return m;
@@ -288,19 +307,26 @@ std::optional<BattleScript> parseBattleScript(std::string_view text, std::string
       if (!v.is_string() || v.get<std::string>().empty()) return fail("\"scene\" takes a scene name");
       s.scene = v.get<std::string>();
     } else if (key == "seed") {
-      if (!v.is_number_integer() || v.get<int64_t>() < INT32_MIN || v.get<int64_t>() > INT32_MAX)
-        return fail("\"seed\" takes a 32-bit whole number");
-      s.seed = v.get<int32_t>();
+      const auto seed = wholeNumber(v);
+      if (!seed) return fail("\"seed\" takes a 32-bit whole number");
+      s.seed = *seed;
     } else if (key == "time_limit") {
-      if (!v.is_number() || !(v.get<double>() > 0)) return fail("\"time_limit\" takes seconds above 0");
+      // Bounded: the limit is how long an undecided battle steps frames.
+      if (!v.is_number() || !(v.get<double>() > 0) || v.get<double>() > BattleScript::kMaxTimeLimit)
+        return fail("\"time_limit\" takes seconds above 0, up to " +
+                    std::to_string(static_cast<int>(BattleScript::kMaxTimeLimit)));
       s.timeLimit = v.get<double>();
     } else if (key == "army") {
       if (!v.is_string()) return fail("\"army\" takes a record path");
       s.army = v.get<std::string>();
     } else if (key == "saved_values") {
       if (!v.is_object()) return fail("\"saved_values\" takes an object");
-      for (const auto& [name, value] : v.items())
-        if (!valueSetters().count(name)) return fail("saved value '" + name + "' is not one a script can set");
+      for (const auto& [name, value] : v.items()) {
+        const auto setter = valueSetters().find(name);
+        if (setter == valueSetters().end()) return fail("saved value '" + name + "' is not one a script can set");
+        if (const std::string why = setter->second(value, false); !why.empty())
+          return fail("saved value '" + name + "' " + why);
+      }
       s.savedValues = v;
     } else if (key == "steps") {
       if (!v.is_array()) return fail("\"steps\" takes a list");
@@ -318,9 +344,9 @@ std::optional<BattleScript> parseBattleScript(std::string_view text, std::string
             ++kinds;
             if (a.is_string() && a.get<std::string>() == "delete") {
               step.kind = BattleScript::Kind::Delete;
-            } else if (a.is_number_integer() && a.get<int>() >= 0 && a.get<int>() <= 5) {
+            } else if (const auto button = wholeNumber(a, 0, 5)) {
               step.kind = BattleScript::Kind::Select;
-              step.button = a.get<int>();
+              step.button = *button;
             } else {
               return fail(where + "\"select\" takes a slot button 0 to 5 or \"delete\"");
             }
@@ -330,9 +356,9 @@ std::optional<BattleScript> parseBattleScript(std::string_view text, std::string
             step.kind = BattleScript::Kind::Tap;
             step.target = a.get<std::string>();
           } else if (k == "times") {
-            if (!a.is_number_integer() || a.get<int>() < 1 || a.get<int>() > 1000)
-              return fail(where + "\"times\" takes a whole number from 1 to 1000");
-            step.times = a.get<int>();
+            const auto times = wholeNumber(a, 1, 1000);
+            if (!times) return fail(where + "\"times\" takes a whole number from 1 to 1000");
+            step.times = *times;
           } else if (k == "start") {
             ++kinds;
             if (!a.is_boolean() || !a.get<bool>()) return fail(where + "\"start\" takes true");
@@ -417,7 +443,7 @@ int runBattleScript(const BattleScript& script, const BattleRunOptions& options,
   SV::restoreStartValues();
 
   // What the menu leaves: persisted through the game's own save and read back as the lobby reads it.
-  for (const auto& [name, value] : script.savedValues.items()) valueSetters().at(name)(value);
+  for (const auto& [name, value] : script.savedValues.items()) valueSetters().at(name)(value, true);
   const std::string levelToLoad = SV::_LevelToLoad;
   SaveGame::Save();
   SaveGame::Load();

@@ -22,7 +22,7 @@
 //
 // "at" is game seconds since the scene started; steps run in time order, equal times in script order.
 // "army" is optional (by default the army record of "_Faction"); "seed" and "time_limit" default to 0 and
-// 600 s. The saved values are written to the run's data folder with the game's own save, then read back
+// 600 s (at most kMaxTimeLimit). The saved values are written to the run's data folder with the game's own save, then read back
 // the way the lobby reads them; "_LevelToLoad" is handed over in memory, as the menu does.
 //
 // The run prints, in order: the scene, level and seed; each purchase with the money left, then the money
@@ -46,6 +46,9 @@
 namespace game {
 
 struct BattleScript {
+  // A day of game time; the shipped script stops at 600 s.
+  static constexpr double kMaxTimeLimit = 86400;
+
   enum class Kind { Select, Delete, Tap, Start, Order };
   struct Step {
     double at = 0;

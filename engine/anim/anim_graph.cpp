@@ -40,6 +40,14 @@ int AnimGraph::layerIndex(std::string_view n) const {
   return -1;
 }
 
+namespace {
+// A JSON integer that fits an int; a larger one would wrap into another, valid-looking value.
+bool fitsInt(const Json& v) {
+  if (v.is_number_unsigned()) return v.get<std::uint64_t>() <= static_cast<std::uint64_t>(INT32_MAX);
+  return v.is_number_integer() && v.get<std::int64_t>() >= INT32_MIN && v.get<std::int64_t>() <= INT32_MAX;
+}
+}  // namespace
+
 // Reads one graph, reporting through a ReadContext so messages carry the file and the place in it.
 class AnimGraphReader {
  public:
@@ -124,7 +132,7 @@ class AnimGraphReader {
             if (ok) def.defaultFloat = d.get<float>();
             break;
           case AnimParamKind::Int:
-            ok = d.is_number_integer();
+            ok = fitsInt(d);
             if (ok) def.defaultInt = d.get<int>();
             break;
           case AnimParamKind::Bool:
@@ -306,7 +314,7 @@ class AnimGraphReader {
     if (j.contains("arg")) {
       const Json& a = j["arg"];
       if (a.is_boolean()) e.arg = CallArg(a.get<bool>());
-      else if (a.is_number_integer()) e.arg = CallArg(a.get<int>());
+      else if (fitsInt(a)) e.arg = CallArg(a.get<int>());
       else if (a.is_number()) e.arg = CallArg(a.get<float>());
       else if (a.is_string()) e.arg = CallArg(a.get<std::string>());
       else {
@@ -403,8 +411,8 @@ class AnimGraphReader {
       ctx_.problem("operator '" + op + "' does not apply to a " + animParamKindName(kind));
       return false;
     }
-    if (kind == AnimParamKind::Int && !v.is_number_integer()) {
-      ctx_.problem("an int compares against a whole number");
+    if (kind == AnimParamKind::Int && !fitsInt(v)) {
+      ctx_.problem("an int compares against a 32-bit whole number");
       return false;
     }
     out.threshold = v.get<float>();

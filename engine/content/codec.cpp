@@ -20,12 +20,23 @@ bool readNumber(const Json& j, double& out) {
   return true;
 }
 
+namespace {
+// A number past the float range would become an infinity, which saves as null and reads back as nothing.
+bool fitsFloat(double d) { return std::isfinite(static_cast<float>(d)); }
+
+bool outsideFloat(ReadContext& ctx) {
+  ctx.problem("expected a number within the range of a float");
+  return false;
+}
+}  // namespace
+
 bool readVec(const Json& j, float* out, int n, ReadContext& ctx, const char* expected) {
   if (!j.is_array() || static_cast<int>(j.size()) != n) return wrongKind(ctx, expected, j);
   float tmp[4];
   for (int i = 0; i < n; ++i) {
     double d;
     if (!readNumber(j[static_cast<std::size_t>(i)], d)) return wrongKind(ctx, expected, j);
+    if (!fitsFloat(d)) return outsideFloat(ctx);
     tmp[i] = static_cast<float>(d);
   }
   for (int i = 0; i < n; ++i) out[i] = tmp[i];
@@ -112,6 +123,7 @@ bool Codec<int>::read(const Json& j, int& out, ReadContext& ctx) {
 bool Codec<float>::read(const Json& j, float& out, ReadContext& ctx) {
   double d;
   if (!codec::readNumber(j, d)) return codec::wrongKind(ctx, "a number", j);
+  if (!codec::fitsFloat(d)) return codec::outsideFloat(ctx);
   out = static_cast<float>(d);
   return true;
 }

@@ -1,6 +1,7 @@
 #include "engine/content/content.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <fstream>
 #include <sstream>
 #include <unordered_map>
@@ -269,10 +270,13 @@ class FileLoader final : public RefResolver {
     if (auto it = e.find("layer"); it != e.end()) {
       int layer = -1;
       if (it->is_number_integer()) {
-        layer = static_cast<int>(it->get<long long>());
-        if (layer < 0 || layer >= LayerRegistry::kCount) {
-          ctx_.problem("layer " + std::to_string(layer) + " is out of range");
-          layer = -1;
+        const bool inRange = it->is_number_unsigned() ? it->get<unsigned long long>() < LayerRegistry::kCount
+                                                      : it->get<long long>() >= 0 &&
+                                                            it->get<long long>() < LayerRegistry::kCount;
+        if (inRange) {
+          layer = static_cast<int>(it->get<long long>());
+        } else {
+          ctx_.problem("layer " + json::dump(*it) + " is out of range");
         }
       } else if (it->is_string()) {
         layer = impl_.self.runtime().layers().layer(it->get<std::string>());
@@ -389,7 +393,13 @@ class FileLoader final : public RefResolver {
         typeName = key.substr(colon + 1);
       }
       if (auto br = typeName.find('['); br != std::string::npos && typeName.back() == ']') {
-        index = std::atoi(typeName.c_str() + br + 1);
+        const char* first = typeName.data() + br + 1;
+        const char* last = typeName.data() + typeName.size() - 1;
+        const auto [end, ec] = std::from_chars(first, last, index);
+        if (ec != std::errc() || end != last || index < 0) {
+          ctx_.problem("\"" + key + "\" does not end in a component index [0], [1], ...");
+          continue;
+        }
         typeName = typeName.substr(0, br);
       }
       Object* target = o.root;
@@ -788,7 +798,9 @@ bool Content::registerScene(std::string_view pathView) {
   return true;
 }
 
-bool Content::buildScene(std::string_view path) { return impl_->build(std::string(path), runtime_, nullptr); }
+bool Content::buildScene(std::string_view path, Object* parent) {
+  return impl_->build(std::string(path), runtime_, parent);
+}
 
 std::string Content::scenePath(std::string_view name) const {
   auto it = impl_->scenes.find(name);

@@ -110,8 +110,10 @@ class Content {
   int registerScenes();
   // One scene file, by path relative to the content folder; false when it cannot be read.
   bool registerScene(std::string_view path);
-  // Builds a scene file into the runtime now, the way its registered builder does.
-  bool buildScene(std::string_view path);
+  // Builds a scene file into the runtime now, the way its registered builder does. Under a parent, the
+  // file's objects become its children and the scene's settings stay as they are; an inactive parent keeps
+  // every callback of theirs from running, as the content check does.
+  bool buildScene(std::string_view path, Object* parent = nullptr);
   // The content path of a registered scene, or empty.
   std::string scenePath(std::string_view name) const;
 

@@ -1,5 +1,6 @@
 #include "engine/content/json.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -75,7 +76,35 @@ std::string pretty(const Json& j) {
   return out;
 }
 
+namespace {
+// The deepest nesting of brackets outside strings, given up once past kMaxDepth; the parser checks the rest.
+int nesting(std::string_view text) {
+  int depth = 0, deepest = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size() && deepest <= kMaxDepth; ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+}  // namespace
+
 std::optional<Json> parse(std::string_view text, std::string* error) {
+  if (nesting(text) > kMaxDepth) {
+    if (error) *error = "arrays and objects nested deeper than " + std::to_string(kMaxDepth) + " levels";
+    return std::nullopt;
+  }
   // The non-throwing parser only says "discarded"; a parse callback would not give the position either, so
   // ask the throwing parser inside this boundary for the reason.
   try {

@@ -25,6 +25,10 @@ std::string dump(const Json& j);
 // ({"ref": 4}, [0.0, 1.5, 0.0]) fits in 72 characters stays on one line. Ends without a newline.
 std::string pretty(const Json& j);
 
+// Arrays and objects nested deeper than this are refused before parsing: everything that walks a document
+// (dumps, comparisons, the content loader's children) recurses once per level. Shipped files nest under 20.
+inline constexpr int kMaxDepth = 256;
+
 // Parses text; on failure returns nothing and, when error is given, stores a one-line reason there.
 std::optional<Json> parse(std::string_view text, std::string* error = nullptr);
 

@@ -1,5 +1,7 @@
 #include "engine/content/ref_codec.hpp"
 
+#include <cstdint>
+
 #include "engine/content/type_info.hpp"
 
 namespace eng {
@@ -17,7 +19,10 @@ bool readSelector(const Json& j, ReadContext& ctx, std::string& compName, int& i
     compName = it->get<std::string>();
   }
   if (auto it = j.find("index"); it != j.end()) {
-    if (!it->is_number_integer() || it->get<long long>() < 0) return wrongKind(ctx, "an index >= 0", *it);
+    // Unsigned first: a huge one read as signed would turn negative, or wrap into a small index.
+    if (!it->is_number_integer() || (it->is_number_unsigned() ? it->get<unsigned long long>() > INT32_MAX
+                                                               : it->get<long long>() < 0 || it->get<long long>() > INT32_MAX))
+      return wrongKind(ctx, "an index >= 0", *it);
     index = static_cast<int>(it->get<long long>());
   }
   for (const auto& [key, value] : j.items()) {
@@ -132,7 +137,9 @@ Json writeRecordRef(const void* record, WriteContext& ctx) {
 
 bool Codec<LayerMask>::read(const Json& j, LayerMask& out, ReadContext& ctx) {
   if (j.is_number_unsigned() || j.is_number_integer()) {
-    const long long v = j.get<long long>();
+    // Read as unsigned, 2^64 - 1 would pass as -1, "every layer".
+    const long long v = j.is_number_unsigned() && j.get<unsigned long long>() > 0xFFFFFFFFull ? 0x100000000ll
+                                                                                             : j.get<long long>();
     if (v < -1 || v > 0xFFFFFFFFll) {
       ctx.problem("layer mask " + std::to_string(v) + " is out of range");
       return false;

@@ -109,7 +109,8 @@ TEST(Explosive, ANeighbourGoesOffBetween40And600msLaterAndInheritsTheOwner) {
     FieldWorld w(GlobalEnums::GameMode::Strategy, seed);
     Explosion* blastTemplate = w.blastTemplate(5, 40);
     Explosive* first = explosiveAt(w, "First", {0, 0, 0}, *blastTemplate);
-    Explosive* second = explosiveAt(w, "Second", {3, 0, 0}, *blastTemplate);
+    // Held as the game holds components: an explosive that went off is gone at the end of that frame.
+    const eng::Ref<Explosive> second = explosiveAt(w, "Second", {3, 0, 0}, *blastTemplate);
     HitRecorder* bystander = standingUnit(w, "Bystander", {1.5f, 0, 2});
     w.step();
     first->_IsOwnedByFpsPlayer = true;
@@ -120,12 +121,14 @@ TEST(Explosive, ANeighbourGoesOffBetween40And600msLaterAndInheritsTheOwner) {
     int orderedAt = -1, explodedAt = -1;
     for (int frame = 0; frame < 60 && explodedAt < 0; ++frame) {
       w.step();
-      if (orderedAt < 0 && second->isScheduled("Explode")) orderedAt = frame;
-      if (second->hasExploded()) explodedAt = frame;
+      if (orderedAt < 0 && second && second->isScheduled("Explode")) orderedAt = frame;
+      if (!second) explodedAt = frame;
     }
     ASSERT_GE(orderedAt, 0);
     ASSERT_GE(explodedAt, 0);
-    EXPECT_TRUE(second->_IsOwnedByFpsPlayer);
+    // The neighbour's blast is the player's too.
+    ASSERT_EQ(w.blasts().size(), 2u);
+    for (const Explosion* blast : w.blasts()) EXPECT_TRUE(blast->_IsOwnedByFpsPlayer);
     const float delay = static_cast<float>(explodedAt - orderedAt) * FieldWorld::kDt;
     EXPECT_GE(delay, 0.04f - FieldWorld::kDt);
     EXPECT_LE(delay, 0.6f + FieldWorld::kDt);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <sstream>
@@ -20,6 +21,7 @@
 #include "core/ranks.hpp"
 #include "engine/app/engine_types.hpp"
 #include "engine/content/content.hpp"
+#include "engine/io/files.hpp"
 #include "units/soldier_ww1.hpp"
 
 namespace game {
@@ -190,11 +192,31 @@ TEST(BattleScriptText, MalformedScriptsAreRefusedWithTheirReason) {
       {"{\"steps\": [{\"at\": 1, \"start\": true, \"tap\": \"Flag\"}]}",
        "step 1: give one of \"select\", \"tap\", \"start\", \"order\""},
       {"{\"steps\": [{\"at\": 1, \"start\": true, \"times\": 2}]}", "step 1: \"times\" goes with \"tap\""},
+      // Values the run would store wrong or drop are refused before it starts; nothing wraps.
+      {"{\"saved_values\": {\"_Faction\": \"Ally\"}}", "saved value '_Faction' takes a 32-bit whole number"},
+      {"{\"saved_values\": {\"_Gold\": 4294967296}}", "saved value '_Gold' takes a 32-bit whole number"},
+      {"{\"saved_values\": {\"_DifficultyMultiplier\": 1e39}}",
+       "saved value '_DifficultyMultiplier' takes a finite number"},
+      {"{\"saved_values\": {\"_UkSlotUnits\": [1, 2, 3, 4, 5, 1.5]}}",
+       "saved value '_UkSlotUnits' takes a list of 6 32-bit whole numbers"},
+      {"{\"saved_values\": {\"_LevelToLoad\": 1}}", "saved value '_LevelToLoad' takes a text"},
+      {"{\"seed\": 18446744073709551615}", "\"seed\" takes a 32-bit whole number"},
+      {"{\"steps\": [{\"at\": 1, \"select\": 4294967296}]}",
+       "step 1: \"select\" takes a slot button 0 to 5 or \"delete\""},
+      {"{\"steps\": [{\"at\": 1, \"tap\": \"F\", \"times\": 4294967297}]}",
+       "step 1: \"times\" takes a whole number from 1 to 1000"},
+      {"{\"steps\": [{\"at\": 1, \"tap\": \"F\", \"times\": 0}]}",
+       "step 1: \"times\" takes a whole number from 1 to 1000"},
+      {"{\"steps\": [{\"at\": 1, \"start\": tr", "not JSON: "},
+      {"{\"time_limit\": 1e300}", "\"time_limit\" takes seconds above 0, up to 86400"},
   };
   for (const auto& c : cases) {
     std::string error;
     EXPECT_FALSE(parseBattleScript(c.text, &error)) << c.text;
-    EXPECT_EQ(error, c.reason) << c.text;
+    EXPECT_EQ(error.substr(0, std::string(c.reason).size()), c.reason) << c.text;
+    if (std::string_view(c.reason) != "not JSON: ") {
+      EXPECT_EQ(error, c.reason) << c.text;
+    }
   }
   // Steps run in time order; equal times keep the script's order.
   std::string error;
@@ -206,6 +228,33 @@ TEST(BattleScriptText, MalformedScriptsAreRefusedWithTheirReason) {
   EXPECT_EQ(s->steps[1].kind, BattleScript::Kind::Tap);
   EXPECT_EQ(s->steps[1].times, 3);
   EXPECT_EQ(s->steps[2].kind, BattleScript::Kind::Start);
+}
+
+TEST(BattleScriptText, ATruncatedOrHostileScriptFileIsRefusedWithItsNameAndLeftAsItIs) {
+  const auto shipped = eng::io::readText(WW_SOURCE_DIR "/content/scripts/sample_battle.json");
+  ASSERT_TRUE(shipped);
+  const struct {
+    const char* what;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"cut short", shipped->substr(0, shipped->size() / 2), "not JSON: "},
+      {"nested without end", std::string(5000, '[') + std::string(5000, ']'), "not JSON: arrays and objects nested"},
+      {"not UTF-8", "{\"scene\": \"Scene_\xff\xfe\"}", "not JSON: "},
+      {"a NUL inside", std::string("{\"seed\": 1\0}", 13), "not JSON: "},
+      {"a huge count", R"({"steps": [{"at": 0, "tap": "Flag", "times": 99999999999999999999}]})",
+       "step 1: \"times\" takes a whole number from 1 to 1000"},
+  };
+  const std::string path = ::testing::TempDir() + "hostile_battle_script.json";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(eng::io::writeText(path, c.text));
+    std::string error;
+    EXPECT_FALSE(loadBattleScript(path, &error));
+    EXPECT_EQ(error.rfind(path + ": " + c.reason, 0), 0u) << error;
+    EXPECT_EQ(eng::io::readText(path), c.text);
+  }
+  std::remove(path.c_str());
 }
 
 }  // namespace

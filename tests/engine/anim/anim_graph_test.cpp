@@ -33,6 +33,7 @@ TEST(AnimGraph, EveryFaultIsReportedWithItsPlaceAndFailsStrictMode) {
     const char* text;
     const char* message;
   };
+  const std::string deep = std::string(300, '[') + std::string(300, ']');
   const Case cases[] = {
       {R"({"layers": []})", "no usable layer"},
       {R"({"parameters": {"X": "double"}, "layers": [{"name": "L", "states": [{"name": "S"}]}]})",
@@ -65,6 +66,13 @@ TEST(AnimGraph, EveryFaultIsReportedWithItsPlaceAndFailsStrictMode) {
           "transitions": [{"from": "*", "to": "S", "if": [["N", "==", 1.5]]}]}]})",
        "whole number"},
       {R"({"layers": [{"name": "L", "states": [{"name": "S", "lenght": 2}]}]})", "unknown key 'lenght'"},
+      // Integers past 32 bits are refused, not wrapped into another threshold or default.
+      {R"({"parameters": {"N": "int"}, "layers": [{"name": "L", "states": [{"name": "S"}],
+          "transitions": [{"from": "*", "to": "S", "if": [["N", "==", 4294967297]]}]}]})",
+       "a 32-bit whole number"},
+      {R"({"parameters": {"N": {"type": "int", "default": -2147483649}}, "layers": [{"name": "L", "states": [{"name": "S"}]}]})",
+       "default does not fit a int"},
+      {deep.c_str(), "invalid JSON: arrays and objects nested deeper"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -395,3 +395,71 @@ TEST_F(ContentTest, MediaLoadersPlugIntoTheAssetStoreBySuffix) {
   EXPECT_FALSE(content.record<Rank>("audio/beep.clip.json"));
   EXPECT_TRUE(cap.contains(LogLevel::Warning, "\"audio/beep.clip.json\" is a Clip, not a Rank"));
 }
+
+TEST(ContentFiles, ATruncatedOrHostileFileIsRefusedWithItsNameAndNothingLoadedBeforeIsLost) {
+  registerTestTypes();
+  namespace fs = std::filesystem;
+  auto readAll = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+  };
+  const fs::path dir = fs::temp_directory_path() / ("ww_content_hostile_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::copy(fixture("basic"), dir, fs::copy_options::recursive);
+  Runtime r;
+  Content c(r, dir, ContentOptions{false, true});
+  ASSERT_TRUE(c.loadProject());
+  Object* unit = c.templateRoot("templates/unit.tpl.json");
+  ASSERT_TRUE(unit);
+  Rank* rank = c.record<Rank>("records/rank.rec.json").get();
+  ASSERT_TRUE(rank);
+
+  const std::string good = readAll(dir / "templates/unit.tpl.json");
+  const std::string rankText = readAll(dir / "records/rank.rec.json");
+  const struct {
+    const char* what;
+    std::string path;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"cut short", "templates/cut.tpl.json", good.substr(0, good.size() / 2), "not JSON"},
+      {"cut short", "records/cut.rec.json", rankText.substr(0, rankText.size() - 2), "not JSON"},
+      {"cut short", "scenes/Cut.scene.json", good.substr(0, 40), "not JSON"},
+      {"nested without end", "templates/deep.tpl.json", "{\"children\": [" + std::string(100000, '['),
+       "nested deeper than 256 levels"},
+      {"children nested too deep", "scenes/Deep.scene.json",
+       [] {
+         std::string t = "{\"objects\": [";
+         for (int i = 0; i < 200; ++i) t += "{\"children\": [";
+         for (int i = 0; i < 200; ++i) t += "]}";
+         return t + "]}";
+       }(),
+       "nested deeper than 256 levels"},
+      {"not UTF-8", "records/utf.rec.json", "{\"type\": \"Rank\", \"fields\": {\"_Name\": \"\xc3\x28\"}}", "not JSON"},
+      {"a record of no class", "records/nope.rec.json", R"({"type": "Nope", "fields": {}})", "unknown type \"Nope\""},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.path);
+    std::ofstream(dir / k.path, std::ios::binary) << k.text;
+    const int before = c.diagnostics().count();
+    bool loaded = false;
+    if (k.path.starts_with("templates/")) loaded = c.templateRoot(k.path) != nullptr;
+    if (k.path.starts_with("records/")) loaded = c.record<Rank>(k.path).get() != nullptr;
+    if (k.path.starts_with("scenes/")) loaded = c.buildScene(k.path) && c.diagnostics().count() == before;
+    EXPECT_FALSE(loaded);
+    ASSERT_GT(c.diagnostics().count(), before);
+    const std::string& line = c.diagnostics().lines()[static_cast<std::size_t>(before)];
+    EXPECT_EQ(line.rfind(k.path, 0), 0u) << line;
+    EXPECT_NE(line.find(k.reason), std::string::npos) << line;
+    EXPECT_EQ(readAll(dir / k.path), k.text);
+  }
+  // What was loaded before is still there, unchanged, and still what its paths give.
+  EXPECT_EQ(c.templateRoot("templates/unit.tpl.json"), unit);
+  EXPECT_EQ(unit->getComponent<Soldier>()->_Health, 80);
+  EXPECT_EQ(c.record<Rank>("records/rank.rec.json").get(), rank);
+  EXPECT_EQ(rank->_Health, 120);
+  EXPECT_EQ(readAll(dir / "templates/unit.tpl.json"), good);
+  fs::remove_all(dir);
+}

@@ -129,6 +129,10 @@ TEST_F(Prefs, UnreadableFileIsKeptAsideAndTheStoreStartsEmpty) {
       {"int as fraction", head + R"({"a":{"type":"int","value":1.5}}})"},
       {"bad float text", head + R"({"a":{"type":"float","value":"0.1x"}}})"},
       {"string as number", head + R"({"a":{"type":"string","value":3}}})"},
+      {"nested without end", head + std::string(100000, '[')},
+      {"not UTF-8", head + "{\"a\":{\"type\":\"string\",\"value\":\"\xff\xfe\"}}}"},
+      {"a NUL inside", head + std::string("{\"a\":{\"type\":\"int\",\"value\":1\0}}}", 32)},
+      {"int past 64 bits", head + R"({"a":{"type":"int","value":18446744073709551616}}})"},
   };
   const io::Path bad = root / "prefs.json.bad";
   for (const auto& c : cases) {

@@ -4,9 +4,12 @@
 #include <fstream>
 #include <string>
 
+#include <unistd.h>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/base/log.hpp"
+#include "engine/io/files.hpp"
 #include "engine/terrain/terrain_file.hpp"
 
 namespace eng {
@@ -14,10 +17,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A folder of its own per test, as ctest runs tests side by side.
+// A folder of its own per test and process, as ctest runs tests side by side (and other checkouts may too).
 fs::path scratch() {
   const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-  const fs::path dir = fs::temp_directory_path() / (std::string("ww_terrain_") + info->name());
+  const fs::path dir =
+      fs::temp_directory_path() / (std::string("ww_terrain_") + info->name() + "_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir;
@@ -177,6 +181,46 @@ TEST(TerrainFile, LoadingIntoLiveDataTellsItsListeners) {
   const std::string bad = loadTerrainFile(dir / "bad.terrain.json", live);
   EXPECT_NE(bad.find("bad.terrain.json: not valid JSON"), std::string::npos) << bad;
   EXPECT_EQ(live.heightmapResolution(), 5);
+}
+
+TEST(TerrainFile, ATruncatedOrHostileFileIsRefusedWithItsNameAndChangesNeitherItNorTheLiveTerrain) {
+  const fs::path dir = scratch();
+  const fs::path good = dir / "good.terrain.json";
+  ASSERT_EQ(saveTerrainFile(good, everything()), "");
+  const std::string text = *io::readText(good);
+  TerrainData live;
+  ASSERT_EQ(loadTerrainFile(good, live), "");
+  const TerrainData before = live;
+  const struct {
+    const char* what;
+    std::string text;
+    const char* reason;
+  } cases[] = {
+      {"cut short", text.substr(0, text.size() / 2), "not valid JSON"},
+      {"cut at the last brace", text.substr(0, text.rfind('}')), "not valid JSON"},
+      {"sizes past the cap", R"({"heightmapResolution": 4097, "size": [1, 1, 1], "alphamapResolution": 4096,
+          "detailResolution": 4096, "detailPrototypes": [{}, {}, {}, {}, {}, {}, {}, {}]})", "more than"},
+      {"a size beyond 64 bits", R"({"heightmapResolution": 18446744073709551616, "size": [1, 1, 1]})",
+       "outside 2 .. 4097"},
+      {"not a number", R"({"heightmapResolution": 2, "size": [1, 1, 1], "heights": [[NaN, 0], [0, 0]]})",
+       "not valid JSON"},
+      {"past a double", R"({"heightmapResolution": 2, "size": [1e400, 1, 1]})", "not valid JSON"},
+      {"past the size limit", R"({"heightmapResolution": 2, "size": [1e300, 1, 1]})", "size[0]"},
+      {"nested without end", std::string(100000, '['), "not valid JSON"},
+      {"not UTF-8", "{\"heightmapResolution\": 2, \"size\": [1, 1, 1], \"terrainLayers\": [{\"texture\": \"\xff\"}]}",
+       "not valid JSON"},
+  };
+  const fs::path path = dir / "hostile.terrain.json";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(io::writeText(path, c.text));
+    const std::string error = loadTerrainFile(path, live);
+    EXPECT_EQ(error.rfind(path.string() + ": ", 0), 0u) << error;
+    EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+    EXPECT_TRUE(live == before);
+    EXPECT_EQ(io::readText(path), c.text);
+  }
+  EXPECT_EQ(io::readText(good), text);
 }
 
 }  // namespace
