@@ -32,6 +32,14 @@ int layerBit(int layer) { return static_cast<int>(1u << (layer & 31)); }
 // Without physics materials every surface has the usual default: some friction, no bounce.
 constexpr float kDefaultFriction = 0.6f;
 
+// Scales a spin down to `cap` rad/s; true when it was faster.
+bool capSpin(btVector3& w, float cap) {
+  const float spin = w.length();
+  if (!(spin > cap)) return false;
+  w *= cap / spin;
+  return true;
+}
+
 bool poseEqual(const btTransform& a, const btTransform& b) {
   return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
 }
@@ -763,6 +771,18 @@ void WorldImpl::rebuildBody(BodyState& b) {
   const float angular = rb.freezeRotation_ ? 0.0f : 1.0f;
   body.setAngularFactor(btVector3(angular, angular, angular));
   body.updateInertiaTensor();
+  if (rb.continuousCollision_ && !kinematic && !b.children.empty()) {
+    // Swept as a sphere well inside its thinnest side, once a step would carry it that far.
+    btVector3 lo, hi;
+    b.compound->getAabb(btTransform::getIdentity(), lo, hi);
+    const btVector3 size = hi - lo;
+    const float inner = 0.25f * std::max(0.01f, std::min({size.x(), size.y(), size.z()}));
+    body.setCcdMotionThreshold(inner);
+    body.setCcdSweptSphereRadius(inner);
+  } else {
+    body.setCcdMotionThreshold(0);
+    body.setCcdSweptSphereRadius(0);
+  }
 
   if (!b.inWorld) {
     const btTransform frame = b.frameFromObject();
@@ -867,7 +887,8 @@ void WorldImpl::step(float dt) {
     body.setLinearVelocity(vDamped - a * dt);
     const btVector3 alpha = body.getInvInertiaTensorWorld() * body.getTotalTorque();
     const btVector3 w = body.getAngularVelocity();
-    const btVector3 wDamped = (w + alpha * dt) * (1.0f / (1.0f + rb.angularDrag_ * dt));
+    btVector3 wDamped = (w + alpha * dt) * (1.0f / (1.0f + rb.angularDrag_ * dt));
+    if (rb.maxAngularVelocity_ < RigidBody::kUncappedSpin) capSpin(wDamped, rb.maxAngularVelocity_);
     body.setAngularVelocity(wDamped - alpha * dt);
   }
 
@@ -875,6 +896,11 @@ void WorldImpl::step(float dt) {
 
   for (BodyState* b : worldBodies) {
     if (!b->live) continue;
+    // Contacts solved in the step can spin a body past its cap again.
+    if (!b->rb->kinematic_ && b->rb->maxAngularVelocity_ < RigidBody::kUncappedSpin) {
+      btVector3 w = b->body->getAngularVelocity();
+      if (capSpin(w, b->rb->maxAngularVelocity_)) b->body->setAngularVelocity(w);
+    }
     const bool moved = b->hasMovePosition || b->hasMoveRotation;
     b->hasMovePosition = b->hasMoveRotation = false;
     // A body that fell asleep in this step still moved in it.
