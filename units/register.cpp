@@ -14,6 +14,9 @@
 #include "units/soldier_ww1_private.hpp"
 #include "units/soldier_ww1_soldier.hpp"
 #include "units/soldier_ww1_tank.hpp"
+#include "units/tank_gyro.hpp"
+#include "units/tank_physics_controller.hpp"
+#include "units/tank_random_number.hpp"
 #include "units/tank_turret_controller.hpp"
 #include "units/vehicle_track.hpp"
 
@@ -45,6 +48,9 @@ void registerUnitsTypes() {
   VehicleTrack::registerNames();
   eng::registerType<TankTurretController>("TankTurretController");
   eng::registerType<VehicleTrack>("VehicleTrack");
+  eng::registerType<TankGyro>("TankGyro");
+  eng::registerType<TankPhysicsController>("TankPhysicsController");
+  eng::registerType<TankRandomNumber>("TankRandomNumber");
 }
 
 }  // namespace game
