@@ -15,6 +15,9 @@
 #include "units/soldier_ww1_private.hpp"
 #include "units/soldier_ww1_soldier.hpp"
 #include "units/soldier_ww1_tank.hpp"
+#include "units/tank_gyro.hpp"
+#include "units/tank_physics_controller.hpp"
+#include "units/tank_random_number.hpp"
 #include "units/tank_turret_controller.hpp"
 #include "units/vehicle_track.hpp"
 
@@ -47,6 +50,9 @@ void registerUnitsTypes() {
   eng::registerType<TankTurretController>("TankTurretController");
   eng::registerType<VehicleTrack>("VehicleTrack");
   eng::registerType<CrewGroundStick>("CrewGroundStick");
+  eng::registerType<TankGyro>("TankGyro");
+  eng::registerType<TankPhysicsController>("TankPhysicsController");
+  eng::registerType<TankRandomNumber>("TankRandomNumber");
 }
 
 }  // namespace game

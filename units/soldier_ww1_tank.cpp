@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "battlefield/artillery_unit.hpp"
 #include "battlefield/explosion.hpp"
 #include "battlefield/way.hpp"
 #include "battlefield/way_point.hpp"
@@ -28,7 +29,6 @@
 #include "engine/ui/ui_graphic.hpp"
 #include "engine/ui/ui_group.hpp"
 #include "frontend/audio_manager.hpp"
-#include "battlefield/artillery_unit.hpp"
 #include "units/auto_shoot_target.hpp"
 #include "units/soldier_ww1_fps.hpp"
 #include "units/spatial_index.hpp"

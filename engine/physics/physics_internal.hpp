@@ -146,6 +146,8 @@ struct BodyState {
   Vec3 movePosition{0, 0, 0};
   Quat moveRotation{1, 0, 0, 0};
   Vec3 preStepVelocity{0, 0, 0};
+  btVector3 preStepOrigin{0, 0, 0};  // centre of mass before the step, for the continuous sweep
+  float ccdRadius = 0;               // continuous collision: swept sphere, also the motion that asks for it
   btTransform written = btTransform::getIdentity();  // Bullet's pose when it was last written back
 
   // The object's pose moved to the centre of mass: Bullet's body frame.
@@ -382,6 +384,9 @@ struct WorldImpl {
   // --- step (physics_world.cpp) ---
   void step(float dt);
   void writeBack(BodyState& b);
+  // Continuous collision: a body that crossed more than its swept sphere this step is put back where the
+  // sphere first met something solid.
+  void sweepBack(BodyState& b);
   void collectContacts();
   ContactSide sideOf(const btCollisionObject* o) const;
   Collider* colliderOf(const ContactSide& side, int part, int index) const;

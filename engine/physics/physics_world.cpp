@@ -32,6 +32,14 @@ int layerBit(int layer) { return static_cast<int>(1u << (layer & 31)); }
 // Without physics materials every surface has the usual default: some friction, no bounce.
 constexpr float kDefaultFriction = 0.6f;
 
+// Scales a spin down to `cap` rad/s; true when it was faster.
+bool capSpin(btVector3& w, float cap) {
+  const float spin = w.length();
+  if (!(spin > cap)) return false;
+  w *= cap / spin;
+  return true;
+}
+
 bool poseEqual(const btTransform& a, const btTransform& b) {
   return a.getOrigin() == b.getOrigin() && a.getBasis() == b.getBasis();
 }
@@ -763,6 +771,17 @@ void WorldImpl::rebuildBody(BodyState& b) {
   const float angular = rb.freezeRotation_ ? 0.0f : 1.0f;
   body.setAngularFactor(btVector3(angular, angular, angular));
   body.updateInertiaTensor();
+  if (rb.continuousCollision_ && !kinematic && !b.children.empty()) {
+    // Swept as a sphere well inside its thinnest side, once a step carries it that far. Bullet's own sweep
+    // skips compound shapes, which every body here is, so the sweep is ours (after the step).
+    btVector3 lo, hi;
+    b.compound->getAabb(btTransform::getIdentity(), lo, hi);
+    const btVector3 size = hi - lo;
+    const float inner = 0.25f * std::max(0.01f, std::min({size.x(), size.y(), size.z()}));
+    b.ccdRadius = inner;
+  } else {
+    b.ccdRadius = 0;
+  }
 
   if (!b.inWorld) {
     const btTransform frame = b.frameFromObject();
@@ -858,6 +877,7 @@ void WorldImpl::step(float dt) {
       dynamics.updateSingleAabb(&body);
     }
     b->preStepVelocity = fromBt(body.getLinearVelocity());
+    b->preStepOrigin = body.getWorldTransform().getOrigin();
     if (rb.kinematic_ || !body.isActive()) continue;
     // Our drag: v' = (v + a dt) / (1 + drag dt), where a is what Bullet adds this step. Bullet's own damping
     // is off, so the velocity handed to it is chosen to land exactly there.
@@ -867,7 +887,8 @@ void WorldImpl::step(float dt) {
     body.setLinearVelocity(vDamped - a * dt);
     const btVector3 alpha = body.getInvInertiaTensorWorld() * body.getTotalTorque();
     const btVector3 w = body.getAngularVelocity();
-    const btVector3 wDamped = (w + alpha * dt) * (1.0f / (1.0f + rb.angularDrag_ * dt));
+    btVector3 wDamped = (w + alpha * dt) * (1.0f / (1.0f + rb.angularDrag_ * dt));
+    if (rb.maxAngularVelocity_ < RigidBody::kUncappedSpin) capSpin(wDamped, rb.maxAngularVelocity_);
     body.setAngularVelocity(wDamped - alpha * dt);
   }
 
@@ -875,12 +896,57 @@ void WorldImpl::step(float dt) {
 
   for (BodyState* b : worldBodies) {
     if (!b->live) continue;
+    if (b->ccdRadius > 0 && !b->rb->kinematic_) sweepBack(*b);
+    // Contacts solved in the step can spin a body past its cap again.
+    if (!b->rb->kinematic_ && b->rb->maxAngularVelocity_ < RigidBody::kUncappedSpin) {
+      btVector3 w = b->body->getAngularVelocity();
+      if (capSpin(w, b->rb->maxAngularVelocity_)) b->body->setAngularVelocity(w);
+    }
     const bool moved = b->hasMovePosition || b->hasMoveRotation;
     b->hasMovePosition = b->hasMoveRotation = false;
     // A body that fell asleep in this step still moved in it.
     if (b->rb->kinematic_ ? moved : !poseEqual(b->body->getWorldTransform(), b->written)) writeBack(*b);
   }
   collectContacts();
+}
+
+namespace {
+// The nearest solid thing a body's sweep meets, not the body itself and only what its layers collide with.
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+  SweepCallback(const btCollisionObject* self, const btVector3& from, const btVector3& to)
+      : ClosestConvexResultCallback(from, to), self_(self) {
+    const btBroadphaseProxy* proxy = self->getBroadphaseHandle();
+    m_collisionFilterGroup = proxy ? proxy->m_collisionFilterGroup : 1;
+    m_collisionFilterMask = proxy ? proxy->m_collisionFilterMask : -1;
+  }
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    const auto* other = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    if (other == self_ || !other->hasContactResponse()) return false;
+    return ClosestConvexResultCallback::needsCollision(proxy);
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+    if (r.m_hitCollisionObject == self_ || !r.m_hitCollisionObject->hasContactResponse()) return 1;
+    return ClosestConvexResultCallback::addSingleResult(r, normalInWorldSpace);
+  }
+  const btCollisionObject* self_;
+};
+}  // namespace
+
+void WorldImpl::sweepBack(BodyState& b) {
+  btRigidBody& body = *b.body;
+  btTransform now = body.getWorldTransform();
+  const btVector3 from = b.preStepOrigin;
+  const btVector3 to = now.getOrigin();
+  if ((to - from).length2() <= b.ccdRadius * b.ccdRadius) return;
+  btSphereShape sphere(b.ccdRadius);
+  SweepCallback hit(&body, from, to);
+  dynamics.convexSweepTest(&sphere, btTransform(now.getBasis(), from), btTransform(now.getBasis(), to), hit);
+  if (!hit.hasHit()) return;
+  // Left where the sweep met the obstacle; the next step's contacts take it from there.
+  now.setOrigin(from.lerp(to, hit.m_closestHitFraction));
+  body.setWorldTransform(now);
+  body.setInterpolationWorldTransform(now);
+  dynamics.updateSingleAabb(&body);
 }
 
 void WorldImpl::writeBack(BodyState& b) {

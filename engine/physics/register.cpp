@@ -77,7 +77,13 @@ void RigidBody::describe(Binder<RigidBody>& b) {
                           r.resetCenterOfMass();
                         else
                           r.setCenterOfMass(r.com_);
-                      });
+                      })
+      .property<float>("maxAngularVelocity", [](const RigidBody& r) { return r.maxAngularVelocity(); },
+                       [](RigidBody& r, float v) { r.setMaxAngularVelocity(v); })
+      .property<bool>("interpolate", [](const RigidBody& r) { return r.interpolate(); },
+                      [](RigidBody& r, bool v) { r.setInterpolate(v); })
+      .property<bool>("continuousCollision", [](const RigidBody& r) { return r.continuousCollision(); },
+                      [](RigidBody& r, bool v) { r.setContinuousCollision(v); });
 }
 
 void CharacterController::describe(Binder<CharacterController>& b) {

@@ -53,6 +53,17 @@ void RigidBody::setFreezeRotation(bool freeze) {
   }
 }
 
+void RigidBody::setMaxAngularVelocity(float radiansPerSecond) { maxAngularVelocity_ = std::max(0.0f, radiansPerSecond); }
+
+void RigidBody::setContinuousCollision(bool on) {
+  if (on == continuousCollision_) return;
+  continuousCollision_ = on;
+  if (state_) {
+    state_->flagsDirty = true;
+    state_->world->mark(*state_);
+  }
+}
+
 Vec3 RigidBody::velocity() const {
   return inWorld(state_) ? detail::fromBt(state_->body->getLinearVelocity()) : velocity_;
 }

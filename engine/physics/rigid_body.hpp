@@ -36,6 +36,19 @@ class RigidBody : public Component {
   void setUseGravity(bool use);
   bool freezeRotation() const { return freezeRotation_; }
   void setFreezeRotation(bool freeze);
+  // Fastest spin in rad/s; faster spins are scaled down to it each physics step. The default is far above
+  // what one step can turn, so a body is uncapped unless told.
+  static constexpr float kUncappedSpin = 1e6f;
+  float maxAngularVelocity() const { return maxAngularVelocity_; }
+  void setMaxAngularVelocity(float radiansPerSecond);  // at least 0
+  // Whether a view should draw the body between its last two physics poses. Only a view reads it; the
+  // simulation is the same either way.
+  bool interpolate() const { return interpolate_; }
+  void setInterpolate(bool on) { interpolate_ = on; }
+  // Continuous collision detection: a body fast enough to cross its own size in one step sweeps along its
+  // motion and stops at what it would have passed through. Off: it is only tested where each step ends.
+  bool continuousCollision() const { return continuousCollision_; }
+  void setContinuousCollision(bool on);
 
   // World velocity in m/s and angular velocity in rad/s about world axes. A kinematic body reports the
   // motion of its last step.
@@ -67,7 +80,7 @@ class RigidBody : public Component {
   void sleep();
 
   // Content fields: "mass", "drag", "angularDrag", "isKinematic", "useGravity", "freezeRotation",
-  // "centerOfMass", "automaticCenterOfMass".
+  // "centerOfMass", "automaticCenterOfMass", "maxAngularVelocity", "interpolate", "continuousCollision".
   static void describe(Binder<RigidBody>& b);
 
  private:
@@ -80,6 +93,9 @@ class RigidBody : public Component {
   bool kinematic_ = false;
   bool useGravity_ = true;
   bool freezeRotation_ = false;
+  float maxAngularVelocity_ = kUncappedSpin;
+  bool interpolate_ = false;
+  bool continuousCollision_ = false;
   bool customCom_ = false;
   Vec3 com_{0, 0, 0};
   // Kept here while the world has no Bullet body for this one.

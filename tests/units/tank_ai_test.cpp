@@ -3,10 +3,10 @@
 
 #include <cmath>
 
+#include "battlefield/artillery_unit.hpp"
 #include "core/battle_commands.hpp"
 #include "core/faction_controller.hpp"
 #include "tests/units/tank_fixture.hpp"
-#include "battlefield/artillery_unit.hpp"
 #include "units/soldier_ww1_plane.hpp"
 #include "units/spatial_index.hpp"
 

@@ -542,9 +542,11 @@ TEST(TankHelpers, DriveAgainTakesTheSidesMovingOrderAndTurretsShootingSaysWhethe
   o.tanks = {{"Tank", Faction::Ally}};
   o.extra = [](eng::CreationBatch& batch, std::map<std::string, eng::Ref<eng::Object>>& objects) {
     auto* t = objects["Tank"]->getComponent<SoldierWW1_Tank>();
-    for (const char* name : {"Gunner 1", "Gunner 2"})
-      t->_TankTurrets.emplace_back(
-          batch.createObject(name, objects["Tank"].get())->addComponent<TankTurretController>());
+    for (const char* name : {"Gunner 1", "Gunner 2"}) {
+      auto* gunner = batch.createObject(name, objects["Tank"].get())->addComponent<TankTurretController>();
+      gunner->_Tank = t;  // a gunner without its tank leaves at once
+      t->_TankTurrets.emplace_back(gunner);
+    }
   };
   TankWorld w(o);
   w.begin();

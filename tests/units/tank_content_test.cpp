@@ -10,12 +10,16 @@
 #include "engine/content/instantiate.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "engine/render/particle_system.hpp"
 #include "engine/runtime/layers.hpp"
 #include "engine/ui/ui_canvas.hpp"
 #include "engine/ui/ui_graphic.hpp"
 #include "tests/units/combat_fixture.hpp"
 #include "units/auto_shoot_target.hpp"
 #include "units/soldier_ww1_tank.hpp"
+#include "units/tank_gyro.hpp"
+#include "units/tank_random_number.hpp"
+#include "units/tank_turret_controller.hpp"
 #include "units/vehicle_track.hpp"
 
 namespace game {
@@ -83,7 +87,39 @@ TEST(ShippedTanks, AreDynamicBodiesWithARunOverTriggerAHullTaggedTankTracksTurre
     EXPECT_TRUE(t->_ShootingTransform->transform().isChildOf(t->_TankTurretCannon->transform()));
     EXPECT_TRUE(t->_TankDirectionTransform);
     EXPECT_EQ(t->_TankDirectionTransform->parent(), nullptr);  // detached at creation
-    EXPECT_TRUE(t->_TankTurrets.empty());
+    // The German tank carries a gun on a small tower, the Allied one a pair in the hull's sides; each gun
+    // rests inside its traverse arc and in its own view, so that it can take up a target at all.
+    const bool german = std::string(path).find("german") != std::string::npos;
+    ASSERT_EQ(t->_TankTurrets.size(), german ? 1u : 2u);
+    for (size_t i = 0; i < t->_TankTurrets.size(); ++i) {
+      const TankTurretController* g = t->_TankTurrets[i].get();
+      ASSERT_NE(g, nullptr);
+      EXPECT_EQ(g->_Tank.get(), t);
+      EXPECT_EQ(g->_Tower, german);
+      EXPECT_EQ(g->_RightCanon, i == 0);
+      EXPECT_GT(g->_Range, 0);
+      EXPECT_GT(g->_Damage, 0);
+      EXPECT_GT(g->_ShotDelay, 0);
+      EXPECT_NE(g->_ShootingLayerMask, 0u);
+      ASSERT_TRUE(g->_ShootingTransform);
+      EXPECT_TRUE(g->_ShootingTransform->transform().isChildOf(g->transform()));
+      EXPECT_TRUE(g->_ShotParticle);
+      EXPECT_TRUE(g->_ShotSoundAudioSource1);
+      const float yaw = g->transform().localEulerAngles().y;
+      const float from = german ? 0.0f : (i == 0 ? 15.0f : 195.0f);
+      EXPECT_GT(yaw, from);
+      EXPECT_LT(yaw, german ? 105.0f : from + 150);
+      const float restYaw = eng::math::eulerAngles(eng::math::lookRotation(g->_StartRotationVector)).y;
+      EXPECT_NEAR(eng::math::deltaAngle(yaw, restYaw), 0, 0.5f);
+    }
+    // One type also carries the gyro and the number painted on its hull.
+    EXPECT_EQ(t->getComponent<TankGyro>() != nullptr, german);
+    const auto numbers = t->object().getComponentsInChildren<TankRandomNumber>();
+    ASSERT_EQ(numbers.size(), german ? 1u : 0u);
+    if (german) {
+      ASSERT_TRUE(numbers[0]->_TankNumberText);
+      EXPECT_TRUE(numbers[0]->_GenerateNumberOnStart);
+    }
     ASSERT_TRUE(t->_ExplosionTemplate);
     EXPECT_NE(t->_ExplosionTemplate->getComponent<Explosion>(), nullptr);
     ASSERT_TRUE(t->_SmokeParticle);

@@ -232,3 +232,52 @@ TEST_F(Bodies, CollidersJoinAndLeaveBodiesAsTheHierarchyAndBodiesChange) {
 
 }  // namespace
 }  // namespace eng::test
+
+namespace eng::test {
+namespace {
+
+TEST_F(Bodies, SpinIsCappedOnlyWhenToldAndContentSetsTheCapInterpolationAndContinuousCollision) {
+  for (bool capped : {false, true}) {
+    SCOPED_TRACE(capped ? "capped" : "uncapped");
+    Object* o = make(capped ? "capped" : "free", {capped ? 5.0f : -5.0f, 0, 0});
+    RigidBody* rb = floating(*o);
+    o->addComponent<BoxCollider>();
+    if (capped) rb->setMaxAngularVelocity(3);
+    step();
+    rb->setAngularVelocity({0, 20, 0});
+    step();
+    EXPECT_NEAR(glm::length(rb->angularVelocity()), capped ? 3.0f : 20.0f, 1e-4f);
+    rb->addTorque({0, 0, 50}, ForceMode::VelocityChange);  // a push past the cap in another direction
+    step();
+    if (capped) {
+      EXPECT_NEAR(glm::length(rb->angularVelocity()), 3.0f, 1e-4f);
+      EXPECT_GT(rb->angularVelocity().z, rb->angularVelocity().y);  // direction kept, length cut
+    }
+  }
+  RigidBody defaults;
+  EXPECT_EQ(defaults.maxAngularVelocity(), RigidBody::kUncappedSpin);
+  EXPECT_FALSE(defaults.interpolate());
+  EXPECT_FALSE(defaults.continuousCollision());
+}
+
+TEST_F(Bodies, AFastSmallBodyPassesAThinWallUnlessItsCollisionIsContinuous) {
+  for (bool continuous : {false, true}) {
+    SCOPED_TRACE(continuous ? "continuous" : "discrete");
+    const float x = continuous ? 20.0f : -20.0f;
+    box("wall", {x, 0, 5}, {4, 4, 0.1f});
+    Object* bullet = make("bullet", {x, 0, 0});
+    RigidBody* rb = floating(*bullet, 0.1f);
+    bullet->addComponent<SphereCollider>()->setRadius(0.1f);
+    rb->setContinuousCollision(continuous);
+    step();
+    rb->setVelocity({0, 0, 400});  // 8 m a step, from 5 m before the wall
+    step(2);
+    if (continuous)
+      EXPECT_LT(bullet->transform().position().z, 5.0f);
+    else
+      EXPECT_GT(bullet->transform().position().z, 10.0f);
+  }
+}
+
+}  // namespace
+}  // namespace eng::test
