@@ -1,5 +1,9 @@
 // Registers this folder's component and record types with the engine's type registry.
 #include "engine/content/binder.hpp"
+#include "units/animations_lod_set_camera.hpp"
+#include "units/animator_lod.hpp"
+#include "units/animator_lod_manager.hpp"
+#include "units/animator_lod_settings.hpp"
 #include "units/artillery_unit.hpp"
 #include "units/soldier_ww1_artillery_crew.hpp"
 #include "units/auto_shoot_target.hpp"
@@ -15,6 +19,7 @@
 #include "units/soldier_ww1_private.hpp"
 #include "units/soldier_ww1_soldier.hpp"
 #include "units/soldier_ww1_tank.hpp"
+#include "units/switch_lod_settings.hpp"
 
 namespace game {
 
@@ -41,6 +46,12 @@ void registerUnitsTypes() {
   eng::registerType<RealisticCarController>("RealisticCarController");
   registerInfantryMovementTypes();
   registerInfantryCombatTypes();
+  eng::registerType<LodSetting>("LodSetting");
+  eng::registerType<AnimatorLODSettings>("AnimatorLODSettings");
+  eng::registerType<AnimatorLOD>("AnimatorLOD");
+  eng::registerType<AnimatorLODManager>("AnimatorLODManager");
+  eng::registerType<AnimationsLODsetCamera>("AnimationsLODsetCamera");
+  eng::registerType<SwitchLODSettings>("SwitchLODSettings");
 }
 
 }  // namespace game
