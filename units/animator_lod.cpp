@@ -87,11 +87,10 @@ void AnimatorLOD::Apply(const LodApply& lod) {
     _lastSkinQuality = quality;
   }
   if (lod.shouldTickThisFrame) {
-    a->setEnabled(true);
+    // The engine's animators step by hand while switched off, so the animator stays off through its step
+    // (switching it on and off again around each step would only cost the runtime's bookkeeping).
     a->update(_accumulatedDelta);
     _accumulatedDelta = 0;
-    // An event of this step may have destroyed the animator's object; the handle tells.
-    if (eng::Animator* still = animator.get()) still->setEnabled(false);
   }
 }
 
