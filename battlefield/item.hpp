@@ -15,6 +15,7 @@ namespace game {
 class Item : public eng::Component {
  public:
   std::string _CheckpointText;  // path points: "way_order_mode"
+  bool _IsSelected = false;     // the editor's item picker holds it
 
   static void describe(eng::Binder<Item>& b);
 };

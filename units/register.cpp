@@ -9,7 +9,11 @@
 #include "units/auto_shoot_target.hpp"
 #include "units/bone.hpp"
 #include "units/face_changer.hpp"
+#include "units/player_manager.hpp"
 #include "units/realistic_car_controller.hpp"
+#include "units/selected_unit_manager.hpp"
+#include "units/skinned_mesh_merger.hpp"
+#include "units/soldier_animations.hpp"
 #include "units/soldier_ww1.hpp"
 #include "units/soldier_ww1_ai.hpp"
 #include "units/soldier_ww1_fps.hpp"
@@ -20,6 +24,9 @@
 #include "units/soldier_ww1_soldier.hpp"
 #include "units/soldier_ww1_tank.hpp"
 #include "units/switch_lod_settings.hpp"
+#include "units/unit_followers.hpp"
+#include "units/unit_selector.hpp"
+#include "units/weapons.hpp"
 
 namespace game {
 
@@ -52,6 +59,14 @@ void registerUnitsTypes() {
   eng::registerType<AnimatorLODManager>("AnimatorLODManager");
   eng::registerType<AnimationsLODsetCamera>("AnimationsLODsetCamera");
   eng::registerType<SwitchLODSettings>("SwitchLODSettings");
+  eng::registerType<UnitSelector>("UnitSelector");
+  eng::registerType<Weapons>("Weapons");
+  eng::registerType<GoToSoldier>("GoToSoldier");
+  eng::registerType<LerpToRandomSoldier>("LerpToRandomSoldier");
+  eng::registerType<SelectedUnitManager>("SelectedUnitManager");
+  eng::registerType<SoldierAnimations>("SoldierAnimations");
+  eng::registerType<SkinnedMeshMerger>("SkinnedMeshMerger");
+  eng::registerType<PlayerManager>("PlayerManager");
 }
 
 }  // namespace game
