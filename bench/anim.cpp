@@ -20,6 +20,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/render/mesh_holder.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "engine/render/render_system.hpp"
 #include "units/animator_lod.hpp"
 #include "units/animator_lod_manager.hpp"
 #include "units/animator_lod_settings.hpp"
@@ -166,6 +167,7 @@ struct LodField {
   LodField(int count, bool banded) {
     eng::registerEngineTypes();
     game::registerGameTypes();
+    eng::RenderSystem::of(app.runtime()).setHeadlessViews(false);  // as the headless runner does
     app.start();
     const auto text = eng::io::readText(contentFolder() + "/animators/infantry.anim.json");
     if (!text) return;
