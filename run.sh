@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")"
 bash tools/setup.sh
 cmake --preset release >/dev/null
-cmake --build --preset release --target battle_sim >/dev/null
+cmake --build --preset release --target battle_sim terrain_blob >/dev/null
 exec build/bin/battle_sim "$@"

@@ -1,4 +1,6 @@
 // Registers this folder's component and record types with the engine's type registry.
+#include "battlefield/artillery_projectile.hpp"
+#include "battlefield/artillery_unit.hpp"
 #include "battlefield/breakable_object.hpp"
 #include "battlefield/cover_position.hpp"
 #include "battlefield/damageable_object.hpp"
@@ -7,8 +9,8 @@
 #include "battlefield/explosive.hpp"
 #include "battlefield/falling_bomb.hpp"
 #include "battlefield/flying_rocket.hpp"
-#include "battlefield/item.hpp"
 #include "battlefield/kill_trigger.hpp"
+#include "battlefield/path_cover_generator.hpp"
 #include "battlefield/tank_damageable_object.hpp"
 #include "battlefield/throwed_grenade.hpp"
 #include "battlefield/way_point.hpp"
@@ -22,7 +24,6 @@ void registerBattlefieldTypes() {
   eng::registerEnum<WayType>("WayType", {{"FPS", WayType::FPS}, {"Ally", WayType::Ally}, {"Enemy", WayType::Enemy}});
   eng::registerEnum<WayMode>("WayMode",
                              {{"OneWay", WayMode::OneWay}, {"Loop", WayMode::Loop}, {"PingPong", WayMode::PingPong}});
-  eng::registerType<Item>("Item");
   eng::registerType<WayPoint>("WayPoint");
   eng::registerType<WayPointsManager>("WayPointsManager");
   eng::registerType<WaypointUnitSelector>("WaypointUnitSelector");
@@ -40,5 +41,8 @@ void registerBattlefieldTypes() {
   eng::registerType<FallingBomb>("FallingBomb");
   eng::registerType<FlyingRocket>("FlyingRocket");
   eng::registerType<ThrowedGrenade>("ThrowedGrenade");
+  eng::registerType<ArtilleryUnit>("ArtilleryUnit");
+  eng::registerType<ArtilleryProjectile>("ArtilleryProjectile");
+  eng::registerType<PathCoverGenerator>("PathCoverGenerator");
 }
 }  // namespace game

@@ -3,7 +3,6 @@
 #include <charconv>
 #include <vector>
 
-#include "battlefield/item.hpp"
 #include "battlefield/way_points_manager.hpp"
 #include "core/game_controller.hpp"
 #include "core/mode_manager.hpp"
@@ -15,6 +14,7 @@
 #include "engine/render/material.hpp"
 #include "engine/render/sprite_renderer.hpp"
 #include "engine/runtime/runtime.hpp"
+#include "sandbox/item.hpp"
 #include "units/soldier_ww1.hpp"
 
 namespace game {

@@ -1,4 +1,5 @@
 // Registers this folder's component and record types with the engine's type registry.
+#include "control/bolt_mechanism.hpp"
 #include "control/fps_controller_artillery.hpp"
 #include "control/fps_controller_soldier_static_machinegun.hpp"
 #include "control/fps_controller_tank.hpp"
@@ -9,5 +10,6 @@ void registerControlTypes() {
   eng::registerType<FpsController_Tank>("FpsController_Tank");
   eng::registerType<FpsController_Artillery>("FpsController_Artillery");
   eng::registerType<FpsController_Soldier_StaticMachinegun>("FpsController_Soldier_StaticMachinegun");
+  eng::registerType<BoltMechanism>("BoltMechanism");
 }
 }  // namespace game

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battlefield/artillery_unit.hpp"
 #include "battlefield/cover_position.hpp"
 #include "control/fps_controller_artillery.hpp"
 #include "control/fps_controller_soldier_static_machinegun.hpp"
@@ -41,7 +42,6 @@
 #include "sandbox/sandbox_text_trigger.hpp"
 #include "terrain/roads/road_system.hpp"
 #include "terrain/roads/road_waypoint_visibility_manager.hpp"
-#include "units/artillery_unit.hpp"
 #include "units/soldier_ww1.hpp"
 #include "units/soldier_ww1_artillery_crew.hpp"
 #include "units/soldier_ww1_fps.hpp"

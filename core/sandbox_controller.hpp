@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/enums/global_enums.hpp"
+#include "engine/content/asset.hpp"
 #include "engine/runtime/object.hpp"
 #include "engine/runtime/ref.hpp"
 
@@ -16,9 +17,16 @@ class Binder;
 
 namespace game {
 
+class SandboxHistory;
+class SandboxItem;
+
 class SandboxController : public eng::Component {
  public:
   eng::Ref<eng::Object> _DeactivateIfWaterPlacedOnMap;  // the map's own water; may be unset
+  // The catalogue of placeable things; an entry's place in it is the kind saves and undo steps store.
+  std::vector<eng::Asset<SandboxItem>> _ListOfSandboxItem;
+  eng::Ref<SandboxHistory> _SandboxHistory;  // the scene's undo history
+  bool _MovingAnyObject = false;             // a placing ghost or a line tool is active
   GlobalEnums::EditMode _ActualEditMode = GlobalEnums::EditMode::None;  // the editor's current tool
   std::string _NameOfSave;                 // name of the opened save
   bool _BattleStarted = false;             // no sandbox adverts from then on

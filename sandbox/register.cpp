@@ -1,13 +1,25 @@
 // Registers this folder's component and record types with the engine's type registry.
 #include "engine/content/binder.hpp"
+#include "sandbox/item.hpp"
+#include "sandbox/sandbox_default_level_objects.hpp"
 #include "sandbox/sandbox_fps_unit_trigger.hpp"
+#include "sandbox/sandbox_history.hpp"
+#include "sandbox/sandbox_item.hpp"
+#include "sandbox/sandbox_scene_objects_loaded_setter.hpp"
 #include "sandbox/sandbox_selector.hpp"
 #include "sandbox/sandbox_text_trigger.hpp"
+#include "sandbox/undo_redo_button_updater.hpp"
 
 namespace game {
 void registerSandboxTypes() {
   eng::registerType<SandboxTextTrigger>("SandboxTextTrigger");
   eng::registerType<SandboxFpsUnitTrigger>("SandboxFpsUnitTrigger");
+  eng::registerType<SandboxItem>("SandboxItem");
+  eng::registerType<Item>("Item");
+  eng::registerType<SandboxHistory>("SandboxHistory");
+  eng::registerType<UndoRedoButtonUpdater>("UndoRedoButtonUpdater");
+  eng::registerType<SandboxDefaultLevelObjects>("SandboxDefaultLevelObjects");
+  eng::registerType<SandboxSceneObjectsLoadedSetter>("SandboxSceneObjectsLoadedSetter");
   eng::registerType<SandboxSelector>("SandboxSelector");
 }
 }  // namespace game

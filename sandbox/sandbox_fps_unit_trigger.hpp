@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/runtime/object.hpp"
+#include "engine/runtime/ref.hpp"
 
 namespace eng {
 template <class T>
@@ -13,8 +14,12 @@ class Binder;
 
 namespace game {
 
+class Item;
+
 class SandboxFpsUnitTrigger : public eng::Component {
  public:
+  eng::Ref<Item> _MyItem;  // the placed item the trigger belongs to
+
   void ActivateColliders(bool active) { colliderSwitches_.push_back(active); }
   const std::vector<bool>& colliderSwitches() const { return colliderSwitches_; }
 

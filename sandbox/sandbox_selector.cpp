@@ -1,7 +1,7 @@
 #include "sandbox/sandbox_selector.hpp"
 
-#include "battlefield/item.hpp"
 #include "engine/content/binder.hpp"
+#include "sandbox/item.hpp"
 
 namespace game {
 

@@ -4,10 +4,10 @@
 #include "units/animator_lod.hpp"
 #include "units/animator_lod_manager.hpp"
 #include "units/animator_lod_settings.hpp"
-#include "units/artillery_unit.hpp"
 #include "units/soldier_ww1_artillery_crew.hpp"
 #include "units/auto_shoot_target.hpp"
 #include "units/bone.hpp"
+#include "units/crew_ground_stick.hpp"
 #include "units/face_changer.hpp"
 #include "units/player_manager.hpp"
 #include "units/realistic_car_controller.hpp"
@@ -24,8 +24,10 @@
 #include "units/soldier_ww1_soldier.hpp"
 #include "units/soldier_ww1_tank.hpp"
 #include "units/switch_lod_settings.hpp"
+#include "units/tank_turret_controller.hpp"
 #include "units/unit_followers.hpp"
 #include "units/unit_selector.hpp"
+#include "units/vehicle_track.hpp"
 #include "units/weapons.hpp"
 
 namespace game {
@@ -45,7 +47,6 @@ void registerUnitsTypes() {
   eng::registerType<SoldierWW1_MilitaryVehicle>("SoldierWW1_MilitaryVehicle");
   eng::registerType<SoldierWW1_Plane>("SoldierWW1_Plane");
   eng::registerType<SoldierWW1_Tank>("SoldierWW1_Tank");
-  eng::registerType<ArtilleryUnit>("ArtilleryUnit");
   eng::registerType<SoldierWW1_FPS>("SoldierWW1_FPS");
   eng::registerType<AutoShootTarget>("AutoShootTarget");
   eng::registerType<Bone>("Bone");
@@ -53,6 +54,11 @@ void registerUnitsTypes() {
   eng::registerType<RealisticCarController>("RealisticCarController");
   registerInfantryMovementTypes();
   registerInfantryCombatTypes();
+  SoldierWW1_Tank::registerNames();
+  VehicleTrack::registerNames();
+  eng::registerType<TankTurretController>("TankTurretController");
+  eng::registerType<VehicleTrack>("VehicleTrack");
+  eng::registerType<CrewGroundStick>("CrewGroundStick");
   eng::registerType<LodSetting>("LodSetting");
   eng::registerType<AnimatorLODSettings>("AnimatorLODSettings");
   eng::registerType<AnimatorLOD>("AnimatorLOD");

@@ -13,6 +13,7 @@
 #include "engine/base/random.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/runtime/runtime.hpp"
+#include "sandbox/sandbox_item.hpp"
 #include "units/auto_shoot_target.hpp"
 #include "units/soldier_ww1_fps.hpp"
 #include "units/soldier_ww1_soldier.hpp"
@@ -151,6 +152,7 @@ void SoldierWW1::describe(eng::Binder<SoldierWW1>& b) {
       .field("_MagazineCapacity", &S::_MagazineCapacity)
       .field("_MaxMagazineCapacity", &S::_MaxMagazineCapacity)
       .field("_MyAutoShootTarget", &S::_MyAutoShootTarget)
+      .field("_ThisItem", &S::_ThisItem)
       .field("_Id", &S::_Id)
       .method("LateStart", &S::LateStart)
       .method("FindNearestEnemy", &S::FindNearestEnemy)

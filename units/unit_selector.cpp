@@ -1,6 +1,5 @@
 #include "units/unit_selector.hpp"
 
-#include "battlefield/item.hpp"
 #include "core/game_controller.hpp"
 #include "core/sandbox_controller.hpp"
 #include "engine/content/binder.hpp"
@@ -9,6 +8,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/runtime/time.hpp"
 #include "engine/ui/ui_events.hpp"
+#include "sandbox/item.hpp"
 #include "sandbox/sandbox_selector.hpp"
 #include "units/soldier_ww1_ai.hpp"
 

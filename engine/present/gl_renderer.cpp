@@ -202,6 +202,7 @@ struct GlRenderer::Impl {
   void drawMesh(const RenderView::MeshDraw& m, const Color& tint);
   void drawSprites(const RenderView& view, LayerMask mask);
   void drawLines(const RenderView& view, LayerMask mask, const Vec3& eye);
+  void drawDebugLines(const RenderView& view);
   void drawParticles(const RenderView& view, const ViewProjection& proj, LayerMask mask);
   void drawUi(int width, int height);
   void drawText(const UiDrawItem& item, std::vector<UiVertex>& verts);
@@ -503,6 +504,7 @@ void GlRenderer::Impl::drawScene(const RenderView& view, const ViewProjection& p
   world.set("uNormalMatrix", Mat3(1.0f));
   drawSprites(view, mask);
   drawLines(view, mask, proj.position);
+  drawDebugLines(view);
   drawParticles(view, proj, mask);
   glDepthMask(GL_TRUE);
   worldDefaults();
@@ -633,6 +635,21 @@ void GlRenderer::Impl::drawLines(const RenderView& view, LayerMask mask, const V
     ++counts.lines;
   }
   worldStream.draw(GL_TRIANGLES, verts.data(), verts.size() * sizeof(WorldVertex), static_cast<GLsizei>(verts.size()));
+}
+
+void GlRenderer::Impl::drawDebugLines(const RenderView& view) {
+  // Diagnostics, not scene content: every camera shows them, whatever its culling mask.
+  if (view.debugLines.empty()) return;
+  world.set("uLit", 0);
+  world.set("uColor", Color(1, 1, 1, 1));
+  std::vector<WorldVertex> verts;
+  verts.reserve(view.debugLines.size() * 2);
+  for (const DebugLine& l : view.debugLines) {
+    verts.push_back({l.from, {0, 1, 0}, {0, 0}, l.color});
+    verts.push_back({l.to, {0, 1, 0}, {1, 0}, l.color});
+  }
+  worldStream.draw(GL_LINES, verts.data(), verts.size() * sizeof(WorldVertex), static_cast<GLsizei>(verts.size()));
+  counts.debugLines += static_cast<int>(view.debugLines.size());
 }
 
 void GlRenderer::Impl::drawParticles(const RenderView& view, const ViewProjection& proj, LayerMask mask) {
@@ -828,6 +845,7 @@ Rgba8Image GlRenderer::captureCamera(const Camera& camera, int width, int height
   ViewProjection proj = camera.view();
   proj.pixelRect = Rect(0, 0, static_cast<float>(width), static_cast<float>(height));
   view.cameras.clear();
+  view.debugLines.clear();  // diagnostics belong on the screen, not in a picture the game keeps
   RenderView::CameraView cv;
   cv.camera = &camera;
   cv.projection = proj;

@@ -36,6 +36,7 @@ void RenderView::clear() {
   lines.clear();
   sprites.clear();
   particles.clear();
+  debugLines.clear();
 }
 
 void NullRenderer::draw(const RenderView& view) {
@@ -118,6 +119,14 @@ void RenderSystem::run(ParticleSystem& p) {
 void RenderSystem::add(Light& l) { lights_.push_back(&l); }
 void RenderSystem::remove(Light& l) { eraseFrom(lights_, &l); }
 
+void RenderSystem::addDebugLine(const Vec3& from, const Vec3& to, const Color& color, float duration) {
+  debugLines_.push_back({from, to, color, runtime().timeState().time + std::max(0.0f, duration)});
+}
+
+void drawDebugLine(const Vec3& from, const Vec3& to, const Color& color, float duration) {
+  if (RenderSystem* s = RenderSystem::current()) s->addDebugLine(from, to, color, duration);
+}
+
 void RenderSystem::onLate() {
   const TimeState& t = runtime().timeState();
   // Effects started during the pass wait for the next frame; one that stopped leaves the list.
@@ -128,6 +137,11 @@ void RenderSystem::onLate() {
     if (p->isActiveAndEnabled()) p->simulate(p->useUnscaledTime ? t.unscaledDeltaTime : t.deltaTime);
     if (p->playing_) run(*p);
   }
+  if (debugLines_.empty()) return;
+  const double now = t.time;
+  debugLines_.erase(std::remove_if(debugLines_.begin(), debugLines_.end(),
+                                   [now](const DebugLine& l) { return l.until < now; }),
+                    debugLines_.end());
 }
 
 void RenderSystem::buildView(RenderView& v) {
@@ -171,6 +185,7 @@ void RenderSystem::buildView(RenderView& v) {
     if (!l->isActiveAndEnabled() || l->isDestroying()) continue;
     v.lights.push_back({l, l->transform().position(), l->direction()});
   }
+  v.debugLines = debugLines_;
 }
 
 void RenderSystem::onPresent() {

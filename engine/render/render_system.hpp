@@ -74,6 +74,11 @@ class RenderSystem : public System {
   const std::vector<Drawable*>& drawables() const { return drawables_; }
   const std::vector<Light*>& lights() const { return lights_; }
 
+  // --- Timed debug lines ------------------------------------------------------------------------------
+  // Kept until `duration` game seconds after now (a frame at least), then dropped in a late phase.
+  void addDebugLine(const Vec3& from, const Vec3& to, const Color& color, float duration);
+  const std::vector<DebugLine>& debugLines() const { return debugLines_; }
+
   // --- Frame ----------------------------------------------------------------------------------------
   void onLate() override;
   void onPresent() override;
@@ -96,6 +101,7 @@ class RenderSystem : public System {
   std::vector<ParticleSystem*> running_;
   std::vector<ParticleSystem*> stepping_;  // scratch
   std::vector<Light*> lights_;
+  std::vector<DebugLine> debugLines_;
 };
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/math/math.hpp"
+#include "engine/render/debug_lines.hpp"
 #include "engine/render/image.hpp"
 #include "engine/render/render_settings.hpp"
 #include "engine/render/view_math.hpp"
@@ -58,6 +59,7 @@ struct RenderView {
   std::vector<const LineRenderer*> lines;
   std::vector<const SpriteRenderer*> sprites;
   std::vector<const ParticleSystem*> particles;
+  std::vector<DebugLine> debugLines;  // in the order they were drawn
 
   void clear();
 };
@@ -67,8 +69,8 @@ class Renderer {
   virtual ~Renderer() = default;
   virtual void draw(const RenderView& view) = 0;
   // Draws what `camera` sees, at width x height (sizes below 1 become 1), off-screen and at once, and
-  // reads it back: rows bottom first. The camera's own viewport and target play no part. For the
-  // simulation's synchronous captures (a map's thumbnail).
+  // reads it back: rows bottom first. The camera's own viewport and target play no part, and timed debug
+  // lines are left out. For the simulation's synchronous captures (a map's thumbnail).
   virtual Rgba8Image captureCamera(const Camera& camera, int width, int height) = 0;
 };
 

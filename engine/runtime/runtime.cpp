@@ -908,6 +908,10 @@ Object* findByName(std::string_view name) {
   Runtime* r = Runtime::current();
   return r ? r->findByName(name) : nullptr;
 }
+bool isPlaying() {
+  const Runtime* r = Runtime::current();
+  return r && r->isPlaying();
+}
 Object* findWithTag(std::string_view tag) {
   Runtime* r = Runtime::current();
   return r ? r->findWithTag(tag) : nullptr;

@@ -68,6 +68,9 @@ class Runtime {
   Phase phase() const { return phase_; }
   bool isStepping() const { return phase_ != Phase::Idle; }
   bool isShuttingDown() const { return shuttingDown_; }
+  // Whether the game runs: true from the first step on. A scene that a tool loads and never steps (authoring
+  // commands work on it) is not playing; such code destroys with destroyNow, played code with destroy.
+  bool isPlaying() const { return time_.frameCount > 0; }
 
   // --- Objects --------------------------------------------------------------------------------------
   // A new, active object at the parent's origin (or the world's), committed at once.
@@ -181,6 +184,7 @@ void destroy(Component* component, float delay = 0);
 void destroyNow(Object* object);
 void destroyNow(Component* component);
 Object* findByName(std::string_view name);
+bool isPlaying();  // the current runtime's; false without one
 Object* findWithTag(std::string_view tag);
 std::vector<Object*> findAllWithTag(std::string_view tag);
 template <class T> T* findObjectOfType(bool includeInactive = false) {

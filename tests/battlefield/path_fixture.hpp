@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "battlefield/item.hpp"
 #include "battlefield/way_point.hpp"
 #include "battlefield/way_points_manager.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/render/line_renderer.hpp"
+#include "sandbox/item.hpp"
 #include "tests/battlefield/field_fixture.hpp"
 #include "units/soldier_ww1_soldier.hpp"
 #include "units/soldier_ww1_tank.hpp"

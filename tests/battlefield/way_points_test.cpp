@@ -2,12 +2,12 @@
 // and contact progress, the start-area selector and the link lines.
 #include <gtest/gtest.h>
 
-#include "battlefield/item.hpp"
 #include "battlefield/way_point.hpp"
 #include "battlefield/way_points_manager.hpp"
 #include "battlefield/waypoint_unit_selector.hpp"
 #include "engine/base/log.hpp"
 #include "engine/render/line_renderer.hpp"
+#include "sandbox/item.hpp"
 #include "tests/battlefield/path_fixture.hpp"
 #include "units/soldier_ww1_soldier.hpp"
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "battlefield/artillery_unit.hpp"
 #include "core/enemy_battle_comand.hpp"
 #include "engine/base/random.hpp"
 #include "sides_fixture.hpp"
-#include "units/artillery_unit.hpp"
 #include "units/soldier_ww1_fps.hpp"
 #include "units/soldier_ww1_plane.hpp"
 #include "units/soldier_ww1_soldier.hpp"

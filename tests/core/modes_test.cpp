@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "battlefield/artillery_unit.hpp"
 #include "battlefield/cover_position.hpp"
 #include "battlefield/way.hpp"
 #include "core/fps_controller.hpp"
@@ -30,7 +31,6 @@
 #include "sides_fixture.hpp"
 #include "terrain/roads/road_system.hpp"
 #include "terrain/roads/road_waypoint_visibility_manager.hpp"
-#include "units/artillery_unit.hpp"
 #include "units/soldier_ww1_artillery_crew.hpp"
 #include "units/soldier_ww1_fps.hpp"
 #include "units/soldier_ww1_private.hpp"
@@ -38,6 +38,8 @@
 #include "units/soldier_ww1_tank.hpp"
 
 namespace game {
+void registerBattlefieldTypes();
+
 namespace {
 
 using namespace testing_sides;
@@ -75,11 +77,18 @@ class ModesWorld : public SidesWorld {
   std::vector<T*> live() {
     return runtime().findObjectsOfType<T>();
   }
-  int copiesOf(const std::string& name) {
-    int n = 0;
-    for (const eng::Object* obj : runtime().objects())
-      if (obj && obj->name() == name && obj != object(name)) ++n;
-    return n;
+  int copiesOf(const std::string& name) { return static_cast<int>(copies(name).size()); }
+  std::vector<eng::Object*> copies(const std::string& name) {
+    std::vector<eng::Object*> out;
+    for (eng::Object* obj : runtime().objects())
+      if (obj && obj->name() == name && obj != object(name)) out.push_back(obj);
+    return out;
+  }
+  // The wreck a dead tank leaves: the copy of the tank template, which lost its tank component at death.
+  eng::Object* tankWreck() {
+    const std::vector<eng::Object*> tanks = copies("Tank");
+    if (tanks.size() != 1 || tanks.front()->getComponent<SoldierWW1_Tank>()) return nullptr;
+    return tanks.front();
   }
 
  private:
@@ -434,10 +443,9 @@ TEST(ModeManager, DeathReportsWithinHalfASecondLeaveOneDeadUnitBelowTheBodyOrATa
   modes->SetFpsCharacter(tankBody);
   modes->FPShandsDie(spot);
   w.step();
-  const std::vector<SoldierWW1_Tank*> tanks = w.live<SoldierWW1_Tank>();
-  ASSERT_EQ(tanks.size(), 1u);
-  EXPECT_EQ(tanks.front()->transform().position(), (eng::Vec3{20, 0, -7}));
-  EXPECT_FALSE(tanks.front()->_IsAlive);
+  const eng::Object* wreck = w.tankWreck();
+  ASSERT_NE(wreck, nullptr);
+  EXPECT_EQ(wreck->transform().position(), (eng::Vec3{20, 0, -7}));
 }
 
 TEST(ModeManager, BackToSandboxModeReloadsTheSceneAndOpensTheAutoSaveOnlyAfterABattle) {
@@ -532,15 +540,16 @@ TEST(ModeManager, ATankTakeOverAndHandBackKeepTheTurretAnglesAndPlaceTheTankAtTh
   body = modes->CreateFpsCharacter(*w.tankType()._TemplateForFPS, 300, 80, spot, eng::Vec3{}, nullptr);
   modes->FPShandsDie(spot, eng::Vec3{0, 25, 0});
   w.step();
-  tanks = w.live<SoldierWW1_Tank>();
-  ASSERT_EQ(tanks.size(), 1u);
-  EXPECT_FALSE(tanks.front()->_IsAlive);
-  EXPECT_NEAR(tanks.front()->_TankTurret->transform().localEulerAngles().y, 25, 1e-3f);
+  const eng::Object* wreck = w.tankWreck();
+  ASSERT_NE(wreck, nullptr);
+  ASSERT_EQ(wreck->childCount(), 1u);
+  EXPECT_NEAR(wreck->child(0)->transform().localEulerAngles().y, 25, 1e-3f);
 }
 
 TEST(ModeManager, AFieldGunHandBackAndDeathGiveTheGunItsCrewInPlaceOfThePlaceholders) {
   ModesWorld w;
   w.begin();
+  registerBattlefieldTypes();  // the gun's template is copied through its class description
   eng::Runtime& rt = w.runtime();
   eng::Object* holder = rt.createObject("Gun templates");
   holder->setActive(false);
@@ -571,7 +580,7 @@ TEST(ModeManager, AFieldGunHandBackAndDeathGiveTheGunItsCrewInPlaceOfThePlacehol
   for (ArtilleryUnit* g : w.live<ArtilleryUnit>())
     if (g->name() != "Own gun" && g->name() != "Foe gun") guns.push_back(g);
   ASSERT_EQ(guns.size(), 1u);
-  EXPECT_EQ(guns.front()->crewMembers(), crew);
+  EXPECT_EQ(guns.front()->crewMembers, crew);
   EXPECT_EQ(guns.front()->transform().position(), (eng::Vec3{10, 1, 5}));
   EXPECT_TRUE(w.live<SoldierWW1_FPS>().empty());
   int placeholders = 0;
@@ -589,7 +598,7 @@ TEST(ModeManager, AFieldGunHandBackAndDeathGiveTheGunItsCrewInPlaceOfThePlacehol
     if (g->name() != "Own gun" && g->name() != "Foe gun") guns.push_back(g);
   ASSERT_EQ(guns.size(), 1u);
   EXPECT_FALSE(guns.front()->_IsAlive);
-  EXPECT_EQ(guns.front()->crewMembers(), crew);
+  EXPECT_EQ(guns.front()->crewMembers, crew);
 }
 
 }  // namespace

@@ -173,12 +173,14 @@ TEST(SoldierWW1_FPS, ATankBodyTakesItsCameraAlongAndLeavesADeadTankWithTheTurret
   b.body()->Die(TypeOfDamage::Normal);
   b.w->step();
   EXPECT_EQ(b.w->object("Tank Camera"), nullptr);
+  // The dead tank is a wreck: its tank component went at its death, its turret stays as it was turned.
   int deadTanks = 0;
   for (const eng::Object* o : b.w->runtime().objects())
-    if (const auto* tank = o ? o->getComponent<SoldierWW1_Tank>() : nullptr; tank && o != b.w->object("Dead Tank")) {
+    if (o && o->name() == "Dead Tank" && o != b.w->object("Dead Tank")) {
       ++deadTanks;
-      ASSERT_TRUE(tank->_TankTurret);
-      EXPECT_NEAR(tank->_TankTurret->transform().localEulerAngles().y, 30, 1e-3f);
+      EXPECT_EQ(o->getComponent<SoldierWW1_Tank>(), nullptr);
+      ASSERT_EQ(o->childCount(), 1u);
+      EXPECT_NEAR(o->child(0)->transform().localEulerAngles().y, 30, 1e-3f);
     }
   EXPECT_EQ(deadTanks, 1);
 }

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "battlefield/artillery_unit.hpp"
 #include "tests/core/sides_fixture.hpp"
-#include "units/artillery_unit.hpp"
 #include "units/auto_shoot_target.hpp"
 #include "units/soldier_ww1_fps.hpp"
 #include "units/soldier_ww1_plane.hpp"

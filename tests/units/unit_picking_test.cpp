@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "battlefield/item.hpp"
 #include "core/camera_controls.hpp"
 #include "core/fps_controller.hpp"
 #include "core/ranks.hpp"
@@ -18,6 +17,7 @@
 #include "engine/ui/ui_canvas.hpp"
 #include "engine/ui/ui_graphic.hpp"
 #include "engine/ui/ui_rect.hpp"
+#include "sandbox/item.hpp"
 #include "sandbox/sandbox_selector.hpp"
 #include "tests/units/combat_fixture.hpp"
 #include "units/soldier_ww1_fps.hpp"

@@ -109,10 +109,16 @@ TEST_F(RuntimeTest, PhysicsStepsFollowGameTimeAtFixedStep) {
 }
 
 TEST_F(RuntimeTest, ClocksAdvanceByTheirRules) {
+  // A runtime that was never stepped (a scene a tool loaded) is not playing; the first step starts play,
+  // paused or not.
+  EXPECT_FALSE(rt.isPlaying());
+  EXPECT_FALSE(isPlaying());
   rt.setTimeScale(0.5f);
   rt.step(0.1f);
   rt.step(1.0f);
   EXPECT_EQ(Time::frameCount(), 2);
+  EXPECT_TRUE(rt.isPlaying());
+  EXPECT_TRUE(isPlaying());
   EXPECT_FLOAT_EQ(Time::deltaTime(), 0.333f * 0.5f);
   EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 1.0f);
   EXPECT_FLOAT_EQ(Time::time(), 0.05f + 0.1665f);

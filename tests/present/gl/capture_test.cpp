@@ -6,6 +6,7 @@
 #include "engine/present/gl_renderer.hpp"
 #include "engine/present/window.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/debug_lines.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/material.hpp"
 #include "engine/render/mesh_holder.hpp"
@@ -120,4 +121,39 @@ TEST(Capture, DrawsTheCamerasViewAtTheAskedSizeRowsBottomFirst) {
   EXPECT_EQ(small.width, 40);
   EXPECT_EQ(hueOf(small.at(10, 4)), Hue::Red);
   RenderSystem::of(runtime).setRenderer(nullptr);
+}
+
+// A timed debug line shows on the screen, in its colour, and stays out of a camera capture.
+TEST(Capture, DebugLinesShowOnTheScreenButNotInACapture) {
+  WindowSettings ws;
+  ws.width = 64;
+  ws.height = 64;
+  ws.hidden = true;
+  std::string why;
+  auto window = Window::open(ws, &why);
+  ASSERT_TRUE(window) << why;
+
+  Runtime runtime;
+  GlRenderer renderer(runtime);
+  ASSERT_TRUE(renderer.ready()) << renderer.error();
+  RenderSystem& rs = RenderSystem::of(runtime);
+  rs.setRenderer(&renderer);
+  rs.setScreenSize(64, 64);
+  auto* cam = runtime.createObject("Camera")->addComponent<Camera>();
+  cam->background = Color(0.9f, 0.9f, 0.9f, 1);
+  // Across the middle of the view, five units ahead.
+  for (float y : {-0.05f, 0.0f, 0.05f}) drawDebugLine({-20, y, 5}, {20, y, 5}, Color(0, 0, 1, 1), 10);
+  runtime.step(0.02f);
+  EXPECT_EQ(renderer.lastCounts().debugLines, 3);
+  auto blueIn = [](const Rgba8Image& img) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) n += hueOf(img.at(x, y)) == Hue::Blue;
+    return n;
+  };
+  const Rgba8Image screen = renderer.readScreen(64, 64);
+  EXPECT_GE(blueIn(screen), 64);  // a full row at least
+  EXPECT_EQ(hueOf(screen.at(32, 5)), Hue::Grey);
+  EXPECT_EQ(blueIn(rs.renderer().captureCamera(*cam, 64, 64)), 0);
+  rs.setRenderer(nullptr);
 }

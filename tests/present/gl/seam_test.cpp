@@ -6,13 +6,14 @@
 #include "engine/present/gl_renderer.hpp"
 #include "engine/present/window.hpp"
 #include "engine/present/window_run.hpp"
+#include "engine/render/debug_lines.hpp"
 #include "engine/render/render_system.hpp"
 
 using namespace eng;
 
 namespace {
 
-uint64_t run(bool drawn, int* frames, int* widgets) {
+uint64_t run(bool drawn, int* frames, int* widgets, int* debugLines) {
   AppConfig cfg;
   cfg.contentRoot = std::string(WW_SOURCE_DIR) + "/tests/present/fixtures";
   cfg.firstScene = "Fixture_Playground";  // a falling box, particles and widgets
@@ -27,12 +28,14 @@ uint64_t run(bool drawn, int* frames, int* widgets) {
   EXPECT_TRUE(app.start());
   applyScreenSize(app, 320, 240);
   int drawnWidgets = 0;
+  drawDebugLine({0, 1, 0}, {3, 1, 0}, Color(1, 0, 1, 1), 100);  // render records only: no state to hash
   for (int i = 0; i < 60; ++i) {
     app.step();
     drawnWidgets = renderer.lastCounts().widgets;
   }
   *frames = rs.nullRenderer().frames();
   *widgets = drawnWidgets;
+  *debugLines = renderer.lastCounts().debugLines;
   rs.setRenderer(nullptr);
   return app.stateHash();
 }
@@ -47,11 +50,12 @@ TEST(Seam, AWindowedRunStepsLikeAHeadlessOne) {
   std::string why;
   auto window = Window::open(ws, &why);
   ASSERT_TRUE(window) << why;
-  int nullFrames = 0, widgets = 0;
-  const uint64_t headless = run(false, &nullFrames, &widgets);
+  int nullFrames = 0, widgets = 0, debugLines = 0;
+  const uint64_t headless = run(false, &nullFrames, &widgets, &debugLines);
   EXPECT_EQ(nullFrames, 60);
-  const uint64_t windowed = run(true, &nullFrames, &widgets);
+  const uint64_t windowed = run(true, &nullFrames, &widgets, &debugLines);
   EXPECT_EQ(nullFrames, 0) << "the window's renderer drew every frame";
   EXPECT_GT(widgets, 3);
+  EXPECT_GE(debugLines, 1);
   EXPECT_EQ(windowed, headless);
 }

@@ -1,0 +1,343 @@
+#include "battlefield/artillery_unit.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "battlefield/artillery_projectile.hpp"
+#include "control/bolt_mechanism.hpp"
+#include "core/faction_controller.hpp"
+#include "core/game_controller.hpp"
+#include "engine/audio/audio_source.hpp"
+#include "engine/base/log.hpp"
+#include "engine/base/random.hpp"
+#include "engine/content/binder.hpp"
+#include "engine/content/instantiate.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigid_body.hpp"
+#include "engine/render/particle_system.hpp"
+#include "engine/runtime/time.hpp"
+#include "units/soldier_ww1_artillery_crew.hpp"
+
+namespace game {
+
+namespace {
+
+constexpr int kMaxPicksPerSearch = 16;
+// Muzzle velocity from the target's distance: 0.1 m/s per metre over 40 m/s, within these bounds.
+constexpr float kVelocityPerMetre = 0.1f;
+constexpr float kVelocityBase = 40;
+constexpr float kSlowestMuzzleVelocity = 60;
+constexpr float kFastestMuzzleVelocity = 130;
+constexpr float kNarrowSpread = 1;      // m/s per axis, for targets up to kWideSpreadBeyond
+constexpr float kNoticedTurn = 0.001f;  // degrees a part must turn in a frame for its hand wheel to spin
+// The ground rays start this far above each ground point and reach this much further than the check distance.
+constexpr float kGroundRayLift = 5;
+constexpr int kGroundPoints = 4;
+
+float gravityLength(eng::Runtime& runtime) { return eng::math::magnitude(eng::PhysicsWorld::of(runtime).gravity()); }
+
+// The direction d flattened into the plane normal to `up`: normalised, or zero when nothing is left of it.
+eng::Vec3 flattened(const eng::Vec3& d, const eng::Vec3& up) {
+  return eng::math::normalize(eng::math::projectOnPlane(d, up));
+}
+
+// Normal of the triangle (a, b, c), turned to face up; zero for a degenerate one.
+eng::Vec3 upwardNormal(const eng::Vec3& a, const eng::Vec3& b, const eng::Vec3& c) {
+  eng::Vec3 n = eng::math::normalize(glm::cross(b - a, c - a));
+  if (n.y < 0) n = -n;
+  return n;
+}
+
+}  // namespace
+
+void ArtilleryUnit::onCreate() {
+  _IsMilitaryEquipment = true;
+  _IsTank = true;
+}
+
+void ArtilleryUnit::onStart() {
+  _IsMilitaryEquipment = true;
+  _IsTank = true;
+  if (!_ShootingTransform) {
+    _ShootingTransform = &object();
+    eng::log::warn("Shooting Transform not set on " + name() +
+                   ". Defaulting to root transform. Please assign the fire point.");
+  }
+  if (const eng::Object* part = recoilingBarrelPart.get())
+    originalBarrelPosition = part->transform().localPosition();
+  else
+    eng::log::warn("Recoiling Barrel Part not set on " + name() + ". Recoil animation will not play.");
+  SoldierWW1_MilitaryVehicle::onStart();
+}
+
+const eng::Transform& ArtilleryUnit::muzzle() const {
+  const eng::Object* point = _ShootingTransform.get();
+  return point ? point->transform() : transform();
+}
+
+FactionController* ArtilleryUnit::opposingSide() const {
+  const GameController* hub = GameController::_I.get();
+  if (!hub) return nullptr;
+  return (_Faction == GlobalEnums::Faction::Ally ? hub->_Enemy : hub->_Ally).get();
+}
+
+// --- Target choice ---------------------------------------------------------------------------------------
+
+void ArtilleryUnit::FindNearestEnemy() {
+  _FindingNearestEnemyCounter = 0;
+  GetRandomEnemy();
+}
+
+void ArtilleryUnit::GetRandomEnemy() {
+  while (_FindingNearestEnemyCounter < kMaxPicksPerSearch) {
+    ++_FindingNearestEnemyCounter;
+    if (_TargetEnemy) return;
+    const FactionController* enemies = opposingSide();
+    if (!enemies || enemies->_FactionSoldiersWW1.empty()) return;
+    const auto& list = enemies->_FactionSoldiersWW1;
+    const int pick = eng::Random::shared().rangeBelow(0, static_cast<int>(list.size()));
+    SoldierWW1* unit = list[static_cast<size_t>(pick)].get();
+    // An entry whose unit is already gone is passed over like a plane.
+    if (!unit || unit->_IsPlane) continue;
+    targetDist = eng::math::distance(transform().position(), unit->transform().position());
+    if (_Range > targetDist) {
+      _TargetEnemy = unit;
+      muzzleVelocity = eng::math::clamp(kVelocityPerMetre * targetDist + kVelocityBase, kSlowestMuzzleVelocity,
+                                        kFastestMuzzleVelocity);
+    }
+    return;
+  }
+}
+
+// --- Ballistics ------------------------------------------------------------------------------------------
+
+std::optional<float> ArtilleryUnit::CalculateFiringAngle(const eng::Vec3& targetPosition) const {
+  const eng::Vec3 m = muzzle().position();
+  const float v = muzzleVelocity;
+  const float g = gravityLength(runtime());
+  const float dx = targetPosition.x - m.x;
+  const float dz = targetPosition.z - m.z;
+  const float x = std::sqrt(dx * dx + dz * dz);
+  const float y = targetPosition.y - m.y;
+  const float v2 = v * v;
+  const float discriminant = v2 * v2 - g * (g * x * x + 2 * y * v2);
+  if (discriminant < 0 || g * x == 0) return std::nullopt;
+  return std::atan((v2 - std::sqrt(discriminant)) / (g * x)) * eng::math::kRad2Deg;
+}
+
+std::optional<float> ArtilleryUnit::CalculatePredictiveFiringAngle(const eng::Vec3& targetPosition) const {
+  eng::Vec3 lead{0, 0, 0};
+  if (const SoldierWW1* target = _TargetEnemy.get())
+    if (const eng::RigidBody* body = target->object().getComponent<eng::RigidBody>()) lead = body->velocity();
+  // A gun with no launch speed has no flight time to lead by (and no shot either).
+  const float flightTime =
+      muzzleVelocity > 0 ? eng::math::distance(targetPosition, muzzle().position()) / muzzleVelocity : 0;
+  return CalculateFiringAngle(targetPosition + lead * flightTime);
+}
+
+// --- Laying ----------------------------------------------------------------------------------------------
+
+bool ArtilleryUnit::AlignToTarget() {
+  const SoldierWW1* target = _TargetEnemy.get();
+  eng::Object* carriage = baseTransform.get();
+  if (!target || !carriage) return false;
+  const eng::Vec3 targetPosition = target->transform().position();
+  const std::optional<float> elevation = target->_IsPlane && isAntiAircraft
+                                             ? CalculatePredictiveFiringAngle(targetPosition)
+                                             : CalculateFiringAngle(targetPosition);
+  if (!elevation) return false;
+
+  const float maxTurn = rotationSpeed * eng::Time::deltaTime();
+  const float handleTurn = handleRotationSpeed * eng::Time::deltaTime();
+
+  const float e = eng::math::clamp(*elevation, minVerticalAngle, maxVerticalAngle);
+  const eng::Quat barrelGoal = eng::math::angleAxis(-e, eng::math::kRight);
+  bool barrelLaid = true;  // a gun without an elevating part has nothing to lay
+  if (eng::Object* barrel = barrelTransform.get()) {
+    eng::Transform& b = barrel->transform();
+    const eng::Quat before = b.localRotation();
+    b.setLocalRotation(eng::math::rotateTowards(before, barrelGoal, maxTurn));
+    if (eng::math::angle(before, b.localRotation()) > kNoticedTurn)
+      if (eng::Object* wheel = verticalRotationHandle.get()) {
+        const float sign = eng::math::deltaAngle(b.localEulerAngles().x, -e) >= 0 ? 1.0f : -1.0f;
+        wheel->transform().rotate(eng::math::kRight, sign * handleTurn);
+      }
+    barrelLaid = eng::math::angle(b.localRotation(), barrelGoal) < kAlignedWithin;
+  }
+
+  const eng::Vec3 up = transform().up();
+  const eng::Vec3 d = flattened(targetPosition - carriage->transform().position(), up);
+  const float bearing = eng::math::signedAngle(transform().forward(), d, up);
+  if (std::fabs(bearing) > horizontalAngleLimit) {
+    if (canRotateBase && crewState != GlobalEnums::CrewState::MovingToRotate &&
+        crewState != GlobalEnums::CrewState::Rotating)
+      SetCrewState(GlobalEnums::CrewState::MovingToRotate);
+    return false;
+  }
+
+  eng::Transform& c = carriage->transform();
+  const eng::Transform* frame = c.parent();
+  const eng::Vec3 local = frame ? frame->inverseTransformDirection(d) : d;
+  const float yaw = std::atan2(local.x, local.z) * eng::math::kRad2Deg;
+  const eng::Quat before = c.localRotation();
+  c.setLocalRotation(eng::math::rotateTowards(before, eng::math::angleAxis(yaw, eng::math::kUp), maxTurn));
+  if (eng::math::angle(before, c.localRotation()) > kNoticedTurn)
+    if (eng::Object* wheel = horizontalRotationHandle.get()) {
+      const float sign = eng::math::deltaAngle(c.localEulerAngles().y, yaw) >= 0 ? 1.0f : -1.0f;
+      wheel->transform().rotate(eng::math::kRight, sign * handleTurn);
+    }
+
+  const float lookYaw = eng::math::eulerAngles(eng::math::lookRotation(local)).y;
+  const bool carriageLaid = std::fabs(eng::math::deltaAngle(c.localEulerAngles().y, lookYaw)) < kAlignedWithin;
+  return carriageLaid && barrelLaid;
+}
+
+// --- Whole-gun turn --------------------------------------------------------------------------------------
+
+bool ArtilleryUnit::RotateBaseToTarget() {
+  const SoldierWW1* target = _TargetEnemy.get();
+  if (!target) return true;
+  const float dt = eng::Time::deltaTime();
+  eng::Transform& gun = transform();
+
+  eng::Vec3 groundNormal = gun.up();
+  if (groundRaycastPoints.size() >= kGroundPoints) {
+    const eng::Quat heading = eng::math::angleAxis(gun.eulerAngles().y, eng::math::kUp);
+    eng::PhysicsWorld& physics = eng::PhysicsWorld::of(runtime());
+    eng::Vec3 hits[kGroundPoints];
+    float localHeights[kGroundPoints];
+    int found = 0;
+    for (; found < kGroundPoints; ++found) {
+      const eng::Object* point = groundRaycastPoints[static_cast<size_t>(found)].get();
+      if (!point) break;
+      const eng::Vec3 local = gun.inverseTransformPoint(point->transform().position());
+      const eng::Vec3 from = gun.position() + heading * local + eng::Vec3{0, kGroundRayLift, 0};
+      const auto hit = physics.raycast(from, -eng::math::kUp, groundCheckDistance + kGroundRayLift, groundLayer);
+      if (!hit) break;
+      hits[found] = hit->point;
+      localHeights[found] = local.y;
+    }
+    if (found == kGroundPoints) {
+      float highest = hits[0].y - localHeights[0];
+      for (int i = 1; i < kGroundPoints; ++i) highest = std::max(highest, hits[i].y - localHeights[i]);
+      eng::Vec3 p = gun.position();
+      p.y += (highest + heightOffset - p.y) * eng::math::clamp(dt * groundAdaptationSpeed, 0.0f, 1.0f);
+      gun.setPosition(p);
+      const eng::Vec3& p0 = hits[0];
+      const eng::Vec3& p1 = hits[1];
+      const eng::Vec3& p2 = hits[2];
+      const eng::Vec3& p3 = hits[3];
+      groundNormal = eng::math::normalize(upwardNormal(p0, p1, p2) + upwardNormal(p1, p2, p3) +
+                                          upwardNormal(p2, p3, p0) + upwardNormal(p3, p0, p1));
+    }
+  }
+
+  const eng::Vec3 up = gun.up();
+  const eng::Vec3 d = flattened(target->transform().position() - gun.position(), up);
+  const float a = eng::math::signedAngle(gun.forward(), d, up);
+  const float maxTurn = rotationSpeed * dt;
+  const float turn = std::fabs(a) <= maxTurn ? a : std::copysign(maxTurn, a);
+  gun.rotate(eng::math::kUp, turn);
+
+  const eng::Quat rotation = gun.rotation();
+  gun.setRotation(eng::math::slerp(rotation, eng::math::fromToRotation(gun.up(), groundNormal) * rotation,
+                                   dt * groundAdaptationSpeed));
+
+  const float spin = rotationSpeed * dt * wheelRotationFactor;
+  const float sense = turn >= 0 ? 1.0f : -1.0f;
+  if (eng::Object* wheel = leftWheel.get()) wheel->transform().rotate(eng::math::kRight, -sense * spin);
+  if (eng::Object* wheel = rightWheel.get()) wheel->transform().rotate(eng::math::kRight, sense * spin);
+  return std::fabs(a) < kAlignedWithin;
+}
+
+float ArtilleryUnit::GetRotationSide() const {
+  const SoldierWW1* target = _TargetEnemy.get();
+  if (!target) return 0;
+  const eng::Transform& gun = transform();
+  const eng::Vec3 up = gun.up();
+  return eng::math::signedAngle(gun.forward(), flattened(target->transform().position() - gun.position(), up), up);
+}
+
+// --- Firing ----------------------------------------------------------------------------------------------
+
+void ArtilleryUnit::Shoot() {
+  const ArtilleryProjectile* shellTemplate = projectileTemplate.get();
+  const eng::Object* muzzlePoint = _ShootingTransform.get();
+  if (!shellTemplate || !muzzlePoint) return;
+  const eng::Transform& m = muzzlePoint->transform();
+  ArtilleryProjectile* shell = eng::instantiate(*shellTemplate, m.position(), m.rotation());
+  const float spread = targetDist > kWideSpreadBeyond ? _VelocityAccuracy : kNarrowSpread;
+  eng::Random& random = eng::Random::shared();
+  // Drawn one by one, x first: the order is part of a replay.
+  const float rx = random.rangeClosed(-spread, spread);
+  const float ry = random.rangeClosed(-spread, spread);
+  const float rz = random.rangeClosed(-spread, spread);
+  if (shell) shell->Initialize(m.forward() * muzzleVelocity + eng::Vec3{rx, ry, rz}, &object());
+  if (eng::ParticleSystem* flash = _ShotParticle.get()) flash->play();
+  if (eng::AudioSource* sound = _ShotSoundAudioSource1.get()) sound->play();
+  if (recoilingBarrelPart && !isRecoiling)
+    if (BoltMechanism* spring = _BarrelBoltMechanism.get()) spring->TriggerSpring();
+}
+
+// --- Crew ------------------------------------------------------------------------------------------------
+
+void ArtilleryUnit::SetCrewState(GlobalEnums::CrewState newState) { crewState = newState; }
+
+void ArtilleryUnit::UnregisterCrewMember(SoldierWW1_ArtilleryCrew* crewMember) {
+  const eng::Ref<SoldierWW1_ArtilleryCrew> leaving = crewMember;
+  const auto it = std::find(crewMembers.begin(), crewMembers.end(), leaving);
+  if (it != crewMembers.end()) crewMembers.erase(it);
+}
+
+void ArtilleryUnit::describe(eng::Binder<ArtilleryUnit>& b) {
+  using A = ArtilleryUnit;
+  b.base<SoldierWW1_MilitaryVehicle>()
+      .field("destroyedTemplate", &A::destroyedTemplate)
+      .field("baseTransform", &A::baseTransform)
+      .field("barrelTransform", &A::barrelTransform)
+      .field("horizontalRotationHandle", &A::horizontalRotationHandle)
+      .field("verticalRotationHandle", &A::verticalRotationHandle)
+      .field("projectileTemplate", &A::projectileTemplate)
+      .field("recoilingBarrelPart", &A::recoilingBarrelPart)
+      .field("recoilDistance", &A::recoilDistance)
+      .field("recoilSpeed", &A::recoilSpeed)
+      .field("returnSpeed", &A::returnSpeed)
+      .field("muzzleVelocity", &A::muzzleVelocity)
+      .field("rotationSpeed", &A::rotationSpeed)
+      .field("handleRotationSpeed", &A::handleRotationSpeed)
+      .field("isAntiAircraft", &A::isAntiAircraft)
+      .field("canRotateBase", &A::canRotateBase)
+      .field("minVerticalAngle", &A::minVerticalAngle)
+      .field("maxVerticalAngle", &A::maxVerticalAngle)
+      .field("horizontalAngleLimit", &A::horizontalAngleLimit)
+      .field("leftWheel", &A::leftWheel)
+      .field("rightWheel", &A::rightWheel)
+      .field("wheelRotationFactor", &A::wheelRotationFactor)
+      .field("groundRaycastPoints", &A::groundRaycastPoints)
+      .field("groundLayer", &A::groundLayer)
+      .field("groundCheckDistance", &A::groundCheckDistance)
+      .field("groundAdaptationSpeed", &A::groundAdaptationSpeed)
+      .field("heightOffset", &A::heightOffset)
+      .field("crewMembers", &A::crewMembers)
+      .field("crewTemplate", &A::crewTemplate)
+      .field("crewSpawnPoint1", &A::crewSpawnPoint1)
+      .field("crewSpawnPoint2", &A::crewSpawnPoint2)
+      .field("crewPositions", &A::crewPositions)
+      .field("reloadDuration", &A::reloadDuration)
+      .field("defensePerimeter", &A::defensePerimeter)
+      .field("isDefending", &A::isDefending)
+      .field("crewState", &A::crewState)
+      .field("reloadTimer", &A::reloadTimer)
+      .field("isAligned", &A::isAligned)
+      .field("originalBarrelPosition", &A::originalBarrelPosition)
+      .field("isRecoiling", &A::isRecoiling)
+      .field("_BarrelBoltMechanism", &A::_BarrelBoltMechanism)
+      .field("RotationDirection", &A::RotationDirection)
+      .field("_PlaceholderSoldiers", &A::_PlaceholderSoldiers)
+      .field("_FindingNearestEnemyCounter", &A::_FindingNearestEnemyCounter)
+      .field("_VelocityAccuracy", &A::_VelocityAccuracy)
+      .field("targetDist", &A::targetDist)
+      .field("hasMen", &A::hasMen);
+}
+
+}  // namespace game

@@ -1,0 +1,142 @@
+// Terrain blob packing and unpacking at the default resolutions: 513 x 513 heights, a 512 x 512 x 4 splat
+// grid and 128 x 128 grass counts, about 5.3 MB of stream. Both run in one frame on the main thread when a
+// sandbox saves or loads.
+//
+// Goal: pack under 100 ms, unpack under 50 ms, on a terrain like a generated one (noise heights whose floats
+// use every bit, splat weights blended from height and slope, grass counts from the grass layer) and on
+// random weights, which hardly compress.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+#include "engine/base/log.hpp"
+#include "terrain/serialization.hpp"
+
+namespace {
+
+using game::Vellacraft::Serialization;
+using game::Vellacraft::TerrainFileData;
+using game::Vellacraft::TerrainSaveData;
+
+constexpr int kHeights = 513;
+constexpr int kSplat = 512;
+constexpr int kLayers = 4;
+constexpr int kDetail = 128;
+
+// A few octaves of smooth value noise over the unit square, in 0..1.
+class Noise {
+ public:
+  explicit Noise(std::uint32_t seed) {
+    std::mt19937 rng(seed);
+    for (float& v : lattice_) v = std::uniform_real_distribution<float>(0.0f, 1.0f)(rng);
+  }
+  float at(float x, float y) const {
+    float sum = 0.0f, amplitude = 0.5f, scale = 4.0f, total = 0.0f;
+    for (int octave = 0; octave < 6; ++octave) {
+      sum += amplitude * smooth(x * scale, y * scale);
+      total += amplitude;
+      amplitude *= 0.5f;
+      scale *= 2.0f;
+    }
+    return sum / total;
+  }
+
+ private:
+  static constexpr int kSize = 256;
+  float corner(int x, int y) const { return lattice_[static_cast<std::size_t>((y & (kSize - 1)) * kSize + (x & (kSize - 1)))]; }
+  float smooth(float x, float y) const {
+    const int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
+    const float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
+    const float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    const float top = corner(x0, y0) + (corner(x0 + 1, y0) - corner(x0, y0)) * sx;
+    const float bottom = corner(x0, y0 + 1) + (corner(x0 + 1, y0 + 1) - corner(x0, y0 + 1)) * sx;
+    return top + (bottom - top) * sy;
+  }
+  std::vector<float> lattice_ = std::vector<float>(kSize * kSize);
+};
+
+TerrainSaveData generatedTerrain() {
+  const Noise noise(1234);
+  TerrainSaveData t;
+  t.mapSizeX = 1000;
+  t.mapSizeY = 600;
+  t.mapSizeZ = 1000;
+  t.heightMap = eng::Grid2<float>(kHeights, kHeights);
+  for (int r = 0; r < kHeights; ++r) {
+    for (int c = 0; c < kHeights; ++c) {
+      t.heightMap->at(r, c) = noise.at(static_cast<float>(c) / (kHeights - 1), static_cast<float>(r) / (kHeights - 1));
+    }
+  }
+  t.splatMap = eng::Grid3<float>(kSplat, kSplat, kLayers);
+  for (int r = 0; r < kSplat; ++r) {
+    for (int c = 0; c < kSplat; ++c) {
+      const float h = t.heightMap->at(r, c);
+      const float slope = std::hypot(t.heightMap->at(r, c + 1) - h, t.heightMap->at(r + 1, c) - h) * 600.0f;
+      float w[kLayers] = {std::max(0.0f, 1.0f - slope) * (1.0f - h), std::min(1.0f, slope), std::max(0.0f, 0.4f - h),
+                          std::max(0.0f, h - 0.6f)};
+      const float sum = w[0] + w[1] + w[2] + w[3] + 1e-6f;
+      for (int l = 0; l < kLayers; ++l) t.splatMap->at(r, c, l) = w[l] / sum;
+    }
+  }
+  t.detailMap = eng::Grid2<std::int32_t>(kDetail, kDetail);
+  for (int r = 0; r < kDetail; ++r) {
+    for (int c = 0; c < kDetail; ++c) {
+      t.detailMap->at(r, c) = static_cast<std::int32_t>(t.splatMap->at(r * 4, c * 4, 0) * 12.0f);
+    }
+  }
+  return t;
+}
+
+TerrainSaveData randomTerrain() {
+  std::mt19937 rng(99);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  TerrainSaveData t = generatedTerrain();
+  for (float& v : t.heightMap->values) v = unit(rng);
+  for (std::size_t i = 0; i < t.splatMap->values.size(); i += kLayers) {
+    float sum = 0.0f;
+    for (int l = 0; l < kLayers; ++l) sum += t.splatMap->values[i + l] = unit(rng);
+    for (int l = 0; l < kLayers; ++l) t.splatMap->values[i + l] /= sum;
+  }
+  for (std::int32_t& v : t.detailMap->values) v = static_cast<std::int32_t>(rng() % 16);
+  return t;
+}
+
+TerrainFileData terrainFor(const benchmark::State& state) {
+  return TerrainFileData{{state.range(0) ? randomTerrain() : generatedTerrain()}};
+}
+
+void BM_TerrainBlobPack(benchmark::State& state) {
+  const TerrainFileData value = terrainFor(state);
+  std::size_t size = 0;
+  for (auto _ : state) {
+    const auto blob = Serialization::SerializeCompressed(value);
+    size = blob ? blob->size() : 0;
+    benchmark::DoNotOptimize(blob);
+  }
+  state.counters["blob_bytes"] = static_cast<double>(size);
+  state.SetLabel(state.range(0) ? "random weights" : "generated");
+}
+
+void BM_TerrainBlobUnpack(benchmark::State& state) {
+  const auto blob = Serialization::SerializeCompressed(terrainFor(state));
+  if (!blob) {
+    state.SkipWithError("the terrain does not pack");
+    return;
+  }
+  for (auto _ : state) {
+    auto value = Serialization::DeserializeCompressed(*blob);
+    if (!value) state.SkipWithError("the blob does not read back");
+    benchmark::DoNotOptimize(value);
+  }
+  state.counters["blob_bytes"] = static_cast<double>(blob->size());
+  state.SetLabel(state.range(0) ? "random weights" : "generated");
+}
+
+BENCHMARK(BM_TerrainBlobPack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerrainBlobUnpack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

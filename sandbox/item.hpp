@@ -1,0 +1,63 @@
+#pragma once
+// Item: the editor identity of every placed sandbox object that is not a unit (props, cover points, signs,
+// text triggers, path points, road points, fence, trench and pole pieces): its catalogue entry, its object
+// id, the free text the object carries (a sign's words, a path or road point's numbers), and the settings
+// of the edit tools and the trench stamp. Item stores and copies the text; it never reads it.
+#include <memory>
+#include <string>
+
+#include "engine/content/asset.hpp"
+#include "engine/math/math.hpp"
+#include "engine/runtime/object.hpp"
+#include "engine/runtime/ref.hpp"
+
+namespace eng {
+template <class T>
+class Binder;
+class Texture;
+}  // namespace eng
+
+namespace game {
+
+class DigData;
+class RoadWaypoint;
+class SandboxHistoryRecord;
+class SandboxItem;
+
+class Item : public eng::Component {
+ public:
+  float _RotSpeed = 280;               // rotate tool factor
+  float _ScaSpeed = 2;                 // scale tool factor
+  eng::Vec3 _StartScale{0, 0, 0};      // the scale the object was first made with
+  float _MaxScaleFactor = 1.5f;        // bounds of each local scale component under the scale tool
+  float _MinScaleFactor = 0.5f;
+  bool _DownLimit = false;             // the scale tool may not shrink the object
+  bool _UpLimit = false;               // nor grow it
+  bool _NonScaleObject = false;
+  eng::Asset<SandboxItem> _ThisItem;   // the catalogue entry the object was placed from
+  bool _Duplication = false;           // _StartScale was handed over (copy, pick-up) and stays
+  int _IndexOfSandboxItem = 0;         // the entry's place in the catalogue, refreshed by each save
+  eng::Asset<DigData> digData;         // trench stamp settings; bound with the terrain stamping
+  eng::Ref<eng::Object> _DigOrigin;    // where the trench is stamped; none: the object does not dig
+  std::shared_ptr<eng::Texture> _PatternOverride;         // height pattern in place of digData's
+  std::shared_ptr<eng::Texture> _PatternOverrideFlipped;  // the same, for a mirrored object
+  std::string _CheckpointText;         // the free text (path points: "way_order_mode")
+  bool _IsRoadWaypoint = false;
+  eng::Ref<RoadWaypoint> _RoadWaypoint;  // the road-point part of the same object; fetched with the roads
+  eng::Ref<eng::Object> _EditingObjectPrefab;  // editing aid shown while an edit tool holds the object
+  bool _IsSelected = false;            // an edit tool holds the object
+  bool _HavePoleController = false;
+  bool _CanBeDeleted = false;          // the delete tool's tap window is open
+  float _CanBeDeletedTimer = 0;        // age of that window, seconds
+  int _Id = 0;                         // object id, shared by all undo steps of the object
+  std::shared_ptr<SandboxHistoryRecord> _RotateSandboxHistoryRecord;  // the edit opened at the press
+  bool _IsAutoCorrectHeightObject = true;
+  bool _IsCoverPoint = false;          // rotating it sets the rotation remembered for the next unit
+
+  // The object's own scale becomes the start scale, unless the placer handed one over.
+  void onStart() override;
+
+  static void describe(eng::Binder<Item>& b);
+};
+
+}  // namespace game

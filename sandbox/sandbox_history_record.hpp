@@ -1,0 +1,46 @@
+#pragma once
+// SandboxHistoryRecord: one step of the editor's undo history, shared by the recorder that opens it (an
+// edit is opened at the press and appended at the release) and the history list. A step either created
+// its object, removed it, or changed its pose (neither flag); never both.
+#include <string>
+
+#include "core/enums/global_enums.hpp"
+#include "engine/runtime/ref.hpp"
+#include "sandbox/transform_record.hpp"
+
+namespace eng {
+class Object;
+class Transform;
+}  // namespace eng
+
+namespace game {
+
+class SandboxHistoryRecord {
+ public:
+  int _Id = 0;                                 // object id; every step of one object shares it
+  eng::Ref<eng::Object> _SandboxItemInScene;   // the live object of that id, while it exists
+  int _IndexOfSandboxItemInSandboxItems = 0;   // the object's kind: its entry's place in the catalogue
+  TransformRecord _StartTransform;             // pose before the step
+  TransformRecord _EndTransform;               // pose after it
+  bool _NewInstation = false;                  // the step created the object
+  bool _Destroyed = false;                     // the step removed it
+  GlobalEnums::Faction _Faction = GlobalEnums::Faction::Neutral;  // a unit's side
+  std::string _CheckpointText;                 // the object's text at the step
+  bool _HasRoadState = false;                  // the road fields below hold a road (id above 0)
+  int _ActualRoadId = 0;
+  int _ActualRoadWaypointIndex = 0;
+  int _ActualRoadStyleId = 0;
+
+  // A missing transform records the neutral pose. The road state is captured last, from the text given
+  // here: recorders that set the text afterwards leave the capture an empty one.
+  SandboxHistoryRecord(int id, eng::Object* sandboxItemInScene, int indexOfSandboxItemInSandboxItems,
+                       const eng::Transform* startTransform, const eng::Transform* endTransform, bool newInstation,
+                       bool destroyed, GlobalEnums::Faction faction, std::string checkpointText);
+
+  // Index and style never go below 0; a road id of 0 or less means no road.
+  void SetRoadState(int roadId, int index, int styleId);
+  // A text in the road form gives the road state; otherwise the road fields stay as they are.
+  void CaptureRoadState();
+};
+
+}  // namespace game
