@@ -1,6 +1,6 @@
 // Headless battle runner. Two ways to run:
 //
-//   battle_sim [--script FILE] [--seed N] [--scans grid|plain] [--data DIR] [--content DIR]
+//   battle_sim [--script FILE] [--seed N] [--scans grid|plain] [--threads N] [--data DIR] [--content DIR]
 //     plays a battle script (core/battle_script.hpp) from the build phase to its end; with no arguments at
 //     all, the shipped sample battle's script with its own seed.
 //   battle_sim --scene NAME [--frames N | --seconds S | --until-log TEXT] [--seed N] [--dt S] [--data DIR]
@@ -25,10 +25,11 @@ namespace {
 const char* kDefaultScript = WW_CONTENT_DIR "/scripts/sample_battle.json";
 
 std::string scriptUsage() {
-  return "usage: battle_sim [--script FILE] [--seed N] [--scans grid|plain] [--data DIR] [--content DIR]\n"
+  return "usage: battle_sim [--script FILE] [--seed N] [--scans grid|plain] [--threads N] [--data DIR] [--content DIR]\n"
          "  --script FILE     battle script to play (default: the shipped sample battle)\n"
          "  --seed N          seed of the shared random generator (default: the script's)\n"
          "  --scans MODE      neighbour searches through the spatial grid (default) or plain list walks\n"
+         "  --threads N       worker threads for the animation level of detail (default 0: on the main thread)\n"
          "  --data DIR        data folder (default: a temporary folder, removed after the run)\n"
          "  --content DIR     content folder (default: the shipped content)\n"
          "exit codes: 0 the battle ended, 1 it cannot start, 2 no result by the time limit, 64 bad arguments\n"
@@ -47,7 +48,7 @@ int runScript(const std::vector<std::string>& args) {
   options.contentDir = WW_CONTENT_DIR;
   bool help = false;
   const auto why = eng::cli::scanOptions(
-      args, {"--script", "--seed", "--scans", "--data", "--content"}, help,
+      args, {"--script", "--seed", "--scans", "--threads", "--data", "--content"}, help,
       [&](const std::string& a, const std::string& v) -> std::string {
         if (a == "--script") {
           if (v.empty()) return "--script needs a file";
@@ -59,6 +60,11 @@ int runScript(const std::vector<std::string>& args) {
         } else if (a == "--scans") {
           if (v != "grid" && v != "plain") return "--scans takes grid or plain, not '" + v + "'";
           options.plainScans = v == "plain";
+        } else if (a == "--threads") {
+          int n = 0;
+          if (!eng::cli::parseInteger(v, n) || n < 0 || n > 64)
+            return "--threads takes a whole number from 0 to 64, not '" + v + "'";
+          options.threads = n;
         } else if (a == "--data") {
           if (v.empty()) return "--data needs a folder";
           options.dataDir = v;

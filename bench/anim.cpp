@@ -1,7 +1,29 @@
 // One frame of 1,000 infantry animators: the soldier controller shape (idle, walk, shoot, reload, grenade,
 // victory, prone; any-state transitions on the bools; exit-time returns; a rifle-pose behaviour on every
 // state that checks its state every 0.2 s; reload and grenade events). Goal: under 1 ms a frame.
+//
+// The animation level of detail over 1,000 characters with the game's own infantry controller:
+// BM_AnimatorLod/1000 in bands stepped every 1, 2 and 4 frames with a third of them out of view, and
+// BM_AnimatorLodAll/1000 with every one in view in a single band stepped every frame. One frame an
+// iteration, the job pool without workers. Goal: the first under 0.25 ms a frame and at most three quarters
+// of the second.
 #include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/game_types.hpp"
+#include "engine/app/app.hpp"
+#include "engine/app/engine_types.hpp"
+#include "engine/base/random.hpp"
+#include "engine/io/files.hpp"
+#include "engine/render/camera.hpp"
+#include "engine/render/mesh_holder.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/render_system.hpp"
+#include "units/animator_lod.hpp"
+#include "units/animator_lod_manager.hpp"
+#include "units/animator_lod_settings.hpp"
 
 #include "engine/anim/animator.hpp"
 #include "engine/anim/register.hpp"
@@ -126,6 +148,99 @@ void BM_AnimatorPhaseOneFrame(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_AnimatorPhaseOneFrame)->Unit(benchmark::kMicrosecond);
+
+// The checkout's content folder, or the one the environment's WW_CONTENT_DIR names.
+std::string contentFolder() {
+  if (const char* dir = std::getenv("WW_CONTENT_DIR")) return dir;
+  return WW_BENCH_CONTENT_DIR;
+}
+
+// Characters with the infantry controller and a box to be seen by, in front of a camera at the origin
+// that looks along +z.
+struct LodField {
+  eng::App app;
+  game::AnimatorLODSettings settings;
+  std::shared_ptr<const eng::AnimGraph> graph;
+  std::vector<eng::Animator*> reloaders;
+  bool ok = false;
+
+  LodField(int count, bool banded) {
+    eng::registerEngineTypes();
+    game::registerGameTypes();
+    eng::RenderSystem::of(app.runtime()).setHeadlessViews(false);  // as the headless runner does
+    app.start();
+    const auto text = eng::io::readText(contentFolder() + "/animators/infantry.anim.json");
+    if (!text) return;
+    eng::Diagnostics diag(true);
+    auto parsed = eng::AnimGraph::parseText(*text, diag, "infantry.anim.json");
+    if (!parsed || diag.count() > 0) return;
+    graph = std::make_shared<const eng::AnimGraph>(std::move(*parsed));
+    using eng::SkinQuality;
+    if (banded)
+      settings.lodSettings = {{40, 1, SkinQuality::Bone4}, {80, 2, SkinQuality::Bone2}, {400, 4, SkinQuality::Bone1}};
+    else
+      settings.lodSettings = {{400, 1, SkinQuality::Bone4}};
+    settings.RebuildCache(false);
+    eng::Runtime& rt = app.runtime();
+    eng::Camera* camera = rt.createObject("Camera")->addComponent<eng::Camera>();
+    auto* manager = rt.createObject("LOD")->addComponent<game::AnimatorLODManager>();
+    manager->settings = eng::Asset<game::AnimatorLODSettings>(&settings);
+    manager->targetCamera = camera;
+    eng::Random place(11);
+    const std::shared_ptr<eng::Mesh> box = eng::MeshHolder::builtIn("box");
+    const float bandReach[3][2] = {{10, 35}, {45, 75}, {90, 150}};
+    for (int i = 0; i < count; ++i) {
+      eng::Object* o = rt.createObject("Soldier");
+      // In a cone of 20 degrees about +z. Banded: in equal shares over the three bands, and in each band
+      // every third character behind the camera.
+      const int band = i % 3;
+      const float reach =
+          banded ? place.rangeClosed(bandReach[band][0], bandReach[band][1]) : place.rangeClosed(5, 150);
+      const float side = place.rangeClosed(-0.35f, 0.35f) * reach;
+      const bool behind = banded && (i / 3) % 3 == 1;
+      o->transform().setPosition(eng::Vec3(side, 0, behind ? -reach : reach));
+      auto* a = o->addComponent<eng::Animator>();
+      a->setController(graph);
+      switch (i % 5) {
+        case 0: a->setBool("Walking", true), a->setFloat("Speed", 5.5f); break;
+        case 1: a->setBool("Shooting", true); break;
+        case 2: a->setBool("Reload", true), reloaders.push_back(a); break;
+        case 3: a->setInt("LevelOfDanger", 4); break;
+        default: break;
+      }
+      eng::Object* visual = rt.createObject("Visual", o);
+      visual->transform().setLocalPosition(eng::Vec3(0, 0.9f, 0));
+      visual->transform().setLocalScale(eng::Vec3(0.6f, 1.8f, 0.6f));
+      visual->addComponent<eng::MeshHolder>()->setSharedMesh(box);
+      visual->addComponent<eng::MeshRenderer>();
+      o->addComponent<game::AnimatorLOD>();
+    }
+    app.run(30);  // registered, buffers grown, clocks spread
+    ok = manager->_components.size() == static_cast<std::size_t>(count);
+  }
+};
+
+void runLod(benchmark::State& state, bool banded) {
+  const int count = static_cast<int>(state.range(0));
+  LodField field(count, banded);
+  if (!field.ok) {
+    state.SkipWithError("the level-of-detail field could not be set up");
+    return;
+  }
+  int frame = 0;
+  for (auto _ : state) {
+    // Keep the mix going: every 3 s some soldiers reload again.
+    if (++frame % 180 == 0)
+      for (eng::Animator* a : field.reloaders) a->setBool("Reload", true);
+    field.app.step();
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+void BM_AnimatorLod(benchmark::State& state) { runLod(state, true); }
+void BM_AnimatorLodAll(benchmark::State& state) { runLod(state, false); }
+BENCHMARK(BM_AnimatorLod)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnimatorLodAll)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -9,7 +9,7 @@
 // than n log n across the sweep. BM_InfantryBattlePlain runs the same battles with the neighbour searches
 // walking their lists, to show what the grid saves.
 //
-// The content folder is the checkout's own (found from this file's path), or WW_CONTENT_DIR when set.
+// The content folder is the checkout's own, or WW_CONTENT_DIR when set.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -44,9 +44,7 @@ namespace GlobalEnums = game::GlobalEnums;
 
 std::string contentFolder() {
   if (const char* dir = std::getenv("WW_CONTENT_DIR")) return dir;
-  std::string here = __FILE__;  // <checkout>/bench/battle.cpp
-  for (int i = 0; i < 2; ++i) here = here.substr(0, here.find_last_of('/'));
-  return here + "/content";
+  return WW_BENCH_CONTENT_DIR;  // the checkout's (a cached compile may name this file by a relative path)
 }
 
 // The unit types of a line: mostly riflemen, a machine-gunner in ten, a sniper in twenty-five, one officer.

@@ -427,6 +427,7 @@ int runBattleScript(const BattleScript& script, const BattleRunOptions& options,
   cfg.dataFolder = options.dataDir;
   cfg.contentRoot = options.contentDir;
   cfg.playServices = true;
+  cfg.jobWorkers = options.threads;
   auto app = std::make_unique<eng::App>(cfg);
   eng::RenderSystem::of(app->runtime()).setHeadlessViews(false);  // nothing is drawn
   auto finish = [&](int code) {

@@ -79,6 +79,7 @@ struct BattleRunOptions {
   std::string contentDir;
   std::string dataDir;      // empty: a temporary folder, removed after the run
   bool plainScans = false;  // neighbour searches walk their lists instead of the grid
+  int threads = 0;          // worker threads of the job pool; 0 runs parallel loops inline
   float dt = 1.0f / 60.0f;
   // Called after every frame with the game seconds since the scene started (tests look inside the run).
   std::function<void(double seconds)> afterFrame;

@@ -1,8 +1,11 @@
 #include "core/camera_controls.hpp"
 
 #include "engine/content/binder.hpp"
+#include "units/soldier_ww1.hpp"
 
 namespace game {
+
+void CameraControls::SetSoldierTarget(SoldierWW1* pSoldier) { soldierTargets_.emplace_back(pSoldier); }
 
 void CameraControls::describe(eng::Binder<CameraControls>& b) {
   b.base<eng::Component>()

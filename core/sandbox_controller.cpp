@@ -15,7 +15,8 @@ void SandboxController::describe(eng::Binder<SandboxController>& b) {
       .field("_ActualEditMode", &SandboxController::_ActualEditMode)
       .field("_NameOfSave", &SandboxController::_NameOfSave)
       .field("_BattleStarted", &SandboxController::_BattleStarted)
-      .field("_BriefingTextObject", &SandboxController::_BriefingTextObject);
+      .field("_BriefingTextObject", &SandboxController::_BriefingTextObject)
+      .field("_FreeiewUiToIgnore", &SandboxController::_FreeiewUiToIgnore);
 }
 
 }  // namespace game

@@ -31,6 +31,7 @@ class SandboxController : public eng::Component {
   std::string _NameOfSave;                 // name of the opened save
   bool _BattleStarted = false;             // no sandbox adverts from then on
   eng::Ref<eng::Object> _BriefingTextObject;  // shows the briefing at the battle start
+  eng::Ref<eng::Object> _FreeiewUiToIgnore;   // the free-view panel; it covers the screen, yet lets picks through
 
   // Writes the current sandbox scene. Until the save work comes, it only keeps the requests.
   void SaveSandboxLevel(const std::string& pNameOfSave, bool autoSave) {

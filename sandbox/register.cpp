@@ -6,6 +6,7 @@
 #include "sandbox/sandbox_history.hpp"
 #include "sandbox/sandbox_item.hpp"
 #include "sandbox/sandbox_scene_objects_loaded_setter.hpp"
+#include "sandbox/sandbox_selector.hpp"
 #include "sandbox/sandbox_text_trigger.hpp"
 #include "sandbox/undo_redo_button_updater.hpp"
 
@@ -19,5 +20,6 @@ void registerSandboxTypes() {
   eng::registerType<UndoRedoButtonUpdater>("UndoRedoButtonUpdater");
   eng::registerType<SandboxDefaultLevelObjects>("SandboxDefaultLevelObjects");
   eng::registerType<SandboxSceneObjectsLoadedSetter>("SandboxSceneObjectsLoadedSetter");
+  eng::registerType<SandboxSelector>("SandboxSelector");
 }
 }  // namespace game

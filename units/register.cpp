@@ -1,11 +1,19 @@
 // Registers this folder's component and record types with the engine's type registry.
 #include "engine/content/binder.hpp"
+#include "units/animations_lod_set_camera.hpp"
+#include "units/animator_lod.hpp"
+#include "units/animator_lod_manager.hpp"
+#include "units/animator_lod_settings.hpp"
 #include "units/soldier_ww1_artillery_crew.hpp"
 #include "units/auto_shoot_target.hpp"
 #include "units/bone.hpp"
 #include "units/crew_ground_stick.hpp"
 #include "units/face_changer.hpp"
+#include "units/player_manager.hpp"
 #include "units/realistic_car_controller.hpp"
+#include "units/selected_unit_manager.hpp"
+#include "units/skinned_mesh_merger.hpp"
+#include "units/soldier_animations.hpp"
 #include "units/soldier_ww1.hpp"
 #include "units/soldier_ww1_ai.hpp"
 #include "units/soldier_ww1_fps.hpp"
@@ -18,8 +26,12 @@
 #include "units/tank_gyro.hpp"
 #include "units/tank_physics_controller.hpp"
 #include "units/tank_random_number.hpp"
+#include "units/switch_lod_settings.hpp"
 #include "units/tank_turret_controller.hpp"
+#include "units/unit_followers.hpp"
+#include "units/unit_selector.hpp"
 #include "units/vehicle_track.hpp"
+#include "units/weapons.hpp"
 
 namespace game {
 
@@ -53,6 +65,20 @@ void registerUnitsTypes() {
   eng::registerType<TankGyro>("TankGyro");
   eng::registerType<TankPhysicsController>("TankPhysicsController");
   eng::registerType<TankRandomNumber>("TankRandomNumber");
+  eng::registerType<LodSetting>("LodSetting");
+  eng::registerType<AnimatorLODSettings>("AnimatorLODSettings");
+  eng::registerType<AnimatorLOD>("AnimatorLOD");
+  eng::registerType<AnimatorLODManager>("AnimatorLODManager");
+  eng::registerType<AnimationsLODsetCamera>("AnimationsLODsetCamera");
+  eng::registerType<SwitchLODSettings>("SwitchLODSettings");
+  eng::registerType<UnitSelector>("UnitSelector");
+  eng::registerType<Weapons>("Weapons");
+  eng::registerType<GoToSoldier>("GoToSoldier");
+  eng::registerType<LerpToRandomSoldier>("LerpToRandomSoldier");
+  eng::registerType<SelectedUnitManager>("SelectedUnitManager");
+  eng::registerType<SoldierAnimations>("SoldierAnimations");
+  eng::registerType<SkinnedMeshMerger>("SkinnedMeshMerger");
+  eng::registerType<PlayerManager>("PlayerManager");
 }
 
 }  // namespace game

@@ -1,11 +1,13 @@
 #include "units/soldier_ww1_ai.hpp"
 
 #include "core/build_slot.hpp"
+#include "core/camera_controls.hpp"
 #include "core/building_controller.hpp"
 #include "core/game_controller.hpp"
 #include "core/mode_manager.hpp"
 #include "core/money_manager.hpp"
 #include "core/ranks.hpp"
+#include "core/scenes_controller.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/math/math.hpp"
 #include "engine/runtime/runtime.hpp"
@@ -67,6 +69,27 @@ void SoldierWW1_AI::OnDown() {
     }
     eng::destroy(&object());
   }
+  if (modes && hub && modes->_GameMode == GlobalEnums::GameMode::Strategy && _Faction == GlobalEnums::Faction::Ally &&
+      _IsAlive && hub->_GameStartedTimer > 0.1f)
+    startTakeOver();
+}
+
+void SoldierWW1_AI::SetStartingFpsUnit() {
+  const ModeManager* modes = modeManager();
+  if (modes && modes->_GameMode == GlobalEnums::GameMode::Strategy && _Faction == GlobalEnums::Faction::Ally &&
+      _IsAlive)
+    startTakeOver();
+}
+
+void SoldierWW1_AI::Fade() {
+  if (_Faction == GlobalEnums::Faction::Ally && _IsAlive) startTakeOver();
+}
+
+void SoldierWW1_AI::startTakeOver() {
+  GameController* hub = GameController::_I.get();
+  if (game::ScenesController* flow = hub ? hub->ScenesController() : nullptr) flow->_CycleFinished = false;
+  if (game::CameraControls* camera = hub ? hub->CameraControls() : nullptr) camera->SetSoldierTarget(this);
+  schedule("ChangeIntoSoldier", &SoldierWW1_AI::ChangeIntoSoldier, 1.0f);
 }
 
 void SoldierWW1_AI::onFrame() {
@@ -100,7 +123,11 @@ void SoldierWW1_AI::describe(eng::Binder<SoldierWW1_AI>& b) {
       .field("_CanBeDeleted", &S::_CanBeDeleted)
       .method("ChangeIntoSoldier", &S::ChangeIntoSoldier)
       .method("CanBeDeletedVariableReset", &S::CanBeDeletedVariableReset)
-      .method("OnDown", &S::OnDown);
+      .method("OnDown", &S::OnDown)
+      .method("Dragging", &S::Dragging)
+      .method("OnRelease", &S::OnRelease)
+      .method("SetStartingFpsUnit", &S::SetStartingFpsUnit)
+      .method("Fade", &S::Fade);
 }
 
 }  // namespace game

@@ -47,15 +47,30 @@ class SoldierWW1_AI : public SoldierWW1 {
   virtual void EnemyDistance();
 
   // A press on the unit. In the build phase with the delete tool, an own unit is sold back: its price is
-  // refunded, a tank's or plane's pad comes back, and the unit goes.
+  // refunded, a tank's or plane's pad comes back, and the unit goes. In the strategy mode, once the fight
+  // has run more than 0.1 s, a living own unit is taken over (see Fade).
   void OnDown();
+  // Called every frame while the press on the unit is held, and on the release over it. The sandbox
+  // editing of units fills them; until then nothing happens here.
+  virtual void Dragging() {}
+  virtual void OnRelease() {}
   void CanBeDeletedVariableReset() { _CanBeDeleted = false; }
+
+  // Take-over entry points: each starts the scene flow's flash, has the strategy camera follow the unit
+  // and hands the unit to first person 1 s later (ChangeIntoSoldier), when its condition holds. The
+  // sandbox's start-as-first-person trigger: a living own unit in the strategy mode.
+  void SetStartingFpsUnit();
+  // The plane hand-over button: a living own unit, in any mode.
+  void Fade();
 
   // The AI tick: outside the build phase, the start command, enemy distance, behaviour and shooting steps,
   // in this order. A kind that needs its own frame step calls this from it.
   void onFrame() override;
 
   static void describe(eng::Binder<SoldierWW1_AI>& b);
+
+ private:
+  void startTakeOver();
 };
 
 }  // namespace game

@@ -7,6 +7,7 @@
 #include "engine/app/engine_types.hpp"
 #include "engine/base/log.hpp"
 #include "engine/input/input_settings.hpp"
+#include "engine/jobs/job_pool.hpp"
 #include "engine/physics/register.hpp"
 #include "engine/ui/register.hpp"
 #include "engine/base/random.hpp"
@@ -39,6 +40,7 @@ App::App(AppConfig config)
       screenWidth_(config_.screenWidth),
       screenHeight_(config_.screenHeight) {
   services_.attach(runtime_.get());
+  services_.provide<JobPool>(std::make_unique<JobPool>(config_.jobWorkers < 0 ? 0 : config_.jobWorkers));
   runtime_->setWallClockStart(config_.clockStartMs);
   if (config_.maxDt) runtime_->setMaxDeltaTime(*config_.maxDt);
 }

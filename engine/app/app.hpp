@@ -51,6 +51,9 @@ struct AppConfig {
   // and the input service with the UI and collider pointer events (project.json's "input" section).
   // Off for tests that add their own.
   bool playServices = false;
+  // Worker threads of the job pool (the JobPool service). 0 runs every parallel loop inline on the main
+  // thread, which gives the same results; headless runs use 0 unless told otherwise.
+  int jobWorkers = 0;
 };
 
 class App {

@@ -29,8 +29,62 @@ bool Mesh::setVertices(std::vector<Vec3> vertices) {
   vertices_ = std::move(vertices);
   if (!uv_.empty()) uv_.resize(vertices_.size(), Vec2(0.0f));
   if (!normals_.empty()) normals_.resize(vertices_.size(), Vec3(0.0f));
+  if (!boneWeights_.empty()) boneWeights_.resize(vertices_.size());
   recalculateBounds();
   return true;
+}
+
+bool Mesh::setBoneWeights(std::vector<BoneWeight> weights) {
+  if (!weights.empty() && weights.size() != vertices_.size()) {
+    return refuse(*this, std::to_string(weights.size()) + " bone weights for " + std::to_string(vertices_.size()) +
+                             " vertices");
+  }
+  boneWeights_ = std::move(weights);
+  return true;
+}
+
+Mesh Mesh::combine(const std::vector<CombineInstance>& pieces) {
+  std::size_t vertexCount = 0;
+  bool anyUv = false, anyNormals = false;
+  for (const CombineInstance& p : pieces) {
+    if (!p.mesh) continue;
+    vertexCount += p.mesh->vertexCount();
+    anyUv |= !p.mesh->uv().empty();
+    anyNormals |= !p.mesh->normals().empty();
+  }
+  std::vector<Vec3> vertices;
+  std::vector<Vec2> uv;
+  std::vector<Vec3> normals;
+  std::vector<std::uint32_t> triangles;
+  vertices.reserve(vertexCount);
+  for (const CombineInstance& p : pieces) {
+    if (!p.mesh) continue;
+    const Mesh& m = *p.mesh;
+    const auto base = static_cast<std::uint32_t>(vertices.size());
+    for (const Vec3& v : m.vertices()) vertices.push_back(Vec3(p.transform * Vec4(v, 1.0f)));
+    if (anyUv) {
+      if (m.uv().empty())
+        uv.resize(vertices.size(), Vec2(0.0f));
+      else
+        uv.insert(uv.end(), m.uv().begin(), m.uv().end());
+    }
+    if (anyNormals) {
+      if (m.normals().empty()) {
+        normals.resize(vertices.size(), Vec3(0.0f));
+      } else {
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(p.transform)));
+        for (const Vec3& n : m.normals()) normals.push_back(math::normalize(normalMatrix * n));
+      }
+    }
+    for (std::uint32_t i : m.triangles()) triangles.push_back(base + i);
+  }
+  Mesh out;
+  if (vertices.size() > kMaxVertices16) out.setIndexFormat(IndexFormat::UInt32);
+  out.setVertices(std::move(vertices));
+  out.setTriangles(std::move(triangles));
+  out.setUV(std::move(uv));
+  out.setNormals(std::move(normals));
+  return out;
 }
 
 bool Mesh::setTriangles(std::vector<std::uint32_t> indices) {
@@ -118,6 +172,8 @@ void Mesh::clear() {
   triangles_.clear();
   uv_.clear();
   normals_.clear();
+  boneWeights_.clear();
+  bindPoses_.clear();
   bounds_ = Bounds();
 }
 

@@ -23,6 +23,22 @@ enum class IndexFormat {
 
 enum class PrimitiveType { Box, Capsule, Cylinder, Sphere, Plane };
 
+// Up to four bones that move a vertex of a skinned mesh, with their weights (indices into the renderer's
+// bone list and the mesh's bind poses).
+struct BoneWeight {
+  float weight0 = 0, weight1 = 0, weight2 = 0, weight3 = 0;
+  int boneIndex0 = 0, boneIndex1 = 0, boneIndex2 = 0, boneIndex3 = 0;
+  bool operator==(const BoneWeight&) const = default;
+};
+
+class Mesh;
+
+// One piece of a combined mesh: its source and the matrix that carries it into the combined mesh's space.
+struct CombineInstance {
+  const Mesh* mesh = nullptr;
+  Mat4 transform{1.0f};
+};
+
 class Mesh {
  public:
   static constexpr std::size_t kMaxVertices16 = 65536;
@@ -53,6 +69,19 @@ class Mesh {
   bool setNormals(std::vector<Vec3> normals);
   const std::vector<Vec3>& normals() const { return normals_; }
 
+  // Skinning: one bone weight per vertex (or none), and one bind pose (the inverse of the bone's
+  // local-to-mesh matrix at binding) per bone.
+  bool setBoneWeights(std::vector<BoneWeight> weights);
+  const std::vector<BoneWeight>& boneWeights() const { return boneWeights_; }
+  void setBindPoses(std::vector<Mat4> poses) { bindPoses_ = std::move(poses); }
+  const std::vector<Mat4>& bindPoses() const { return bindPoses_; }
+
+  // The pieces as one mesh, in order: positions carried by each piece's matrix, normals by its rotation
+  // and scale (renormalised), UVs as they are (zeros for a piece that has none, while another has them),
+  // triangles renumbered. Pieces without a mesh are skipped. Bone weights and bind poses are not carried
+  // (the caller knows how the bones of the pieces line up). Over 65,536 vertices the indices go 32-bit.
+  static Mesh combine(const std::vector<CombineInstance>& pieces);
+
   // 16-bit is refused while the mesh holds more than kMaxVertices16 vertices, and so are such vertex lists
   // while the format is 16-bit. Indices are kept as 32-bit either way; the format says how they are uploaded.
   bool setIndexFormat(IndexFormat format);
@@ -65,7 +94,8 @@ class Mesh {
   void recalculateBounds();
   const Bounds& bounds() const { return bounds_; }
 
-  // Drops vertices, triangles, UVs and normals; keeps the name and the index format.
+  // Drops vertices, triangles, UVs, normals, bone weights and bind poses; keeps the name and the index
+  // format.
   void clear();
 
   // Built-in shapes, each centred on the origin with outward normals and 0..1 UVs:
@@ -86,6 +116,8 @@ class Mesh {
   std::vector<std::uint32_t> triangles_;
   std::vector<Vec2> uv_;
   std::vector<Vec3> normals_;
+  std::vector<BoneWeight> boneWeights_;
+  std::vector<Mat4> bindPoses_;
   IndexFormat indexFormat_ = IndexFormat::UInt16;
   Bounds bounds_;
 };

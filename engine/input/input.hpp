@@ -46,6 +46,10 @@ inline constexpr int kInputOrder = -300;
 inline constexpr int kUiEventsOrder = -200;
 inline constexpr int kColliderPointerOrder = -100;
 
+// Where the pointer may go: anywhere, held in the window's centre (its movement still read as deltas), or
+// kept inside the window.
+enum class CursorLockMode { None, Locked, Confined };
+
 struct Touch {
   int fingerId = 0;
   TouchPhase phase = TouchPhase::Began;
@@ -128,6 +132,13 @@ class Input : public System {
   bool virtualButtonUp(std::string_view name) const;
   void setVirtualButton(std::string_view name, bool held);
 
+  // --- Cursor ---------------------------------------------------------------------------------------
+  // What gameplay asks of the pointer; a window applies it, headless runs only keep it.
+  CursorLockMode cursorLock() const { return cursorLock_; }
+  void setCursorLock(CursorLockMode mode) { cursorLock_ = mode; }
+  bool cursorVisible() const { return cursorVisible_; }
+  void setCursorVisible(bool visible) { cursorVisible_ = visible; }
+
   // --- Screen ---------------------------------------------------------------------------------------
   Vec2 screenSize() const { return settings_.screenSize; }
   void setScreenSize(Vec2 size);
@@ -185,6 +196,8 @@ class Input : public System {
   std::vector<Touch> touches_;
   int primary_ = -1;
   std::string text_;
+  CursorLockMode cursorLock_ = CursorLockMode::None;
+  bool cursorVisible_ = true;
   std::vector<InputEvent> waiting_;  // held over from the last frame
 
   std::vector<float> entrySmooth_;  // per settings_.axes entry

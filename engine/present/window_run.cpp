@@ -201,6 +201,14 @@ int runWindow(const WindowOptions& options, const WindowHooks& hooks) {
       reported.width = s.width;
       reported.height = s.height;
       reported.fullScreen = s.fullScreen;
+      // The pointer as gameplay asked for it (the free walker locks and hides it).
+      if (const Input* in = app.runtime().findSystem<Input>()) {
+        const bool locked = in->cursorLock() == CursorLockMode::Locked;
+        if (locked != (SDL_GetRelativeMouseMode() == SDL_TRUE)) SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
+        SDL_SetWindowGrab(window->handle(), in->cursorLock() == CursorLockMode::Confined ? SDL_TRUE : SDL_FALSE);
+        const int shown = in->cursorVisible() ? SDL_ENABLE : SDL_DISABLE;
+        if (SDL_ShowCursor(SDL_QUERY) != shown) SDL_ShowCursor(shown);
+      }
       // Without a swap that waits for the display the loop would spin; about 240 frames a second will do.
       if (!window->vsync()) {
         const float spent = std::chrono::duration<float>(Clock::now() - now).count();

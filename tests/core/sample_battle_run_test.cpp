@@ -22,7 +22,12 @@
 #include "engine/app/engine_types.hpp"
 #include "engine/content/content.hpp"
 #include "engine/io/files.hpp"
+#include "battlefield/throwed_grenade.hpp"
+#include "engine/anim/animator.hpp"
+#include "units/animator_lod.hpp"
+#include "units/animator_lod_manager.hpp"
 #include "units/soldier_ww1.hpp"
+#include "units/soldier_ww1_soldier.hpp"
 
 namespace game {
 namespace {
@@ -45,8 +50,10 @@ class SampleBattleRun : public ::testing::Test {
     ASSERT_TRUE(s) << error;
     script_ = *s;
   }
-  PlayedRun play(std::optional<int32_t> seed, bool plain = false, std::function<void(double)> afterFrame = {}) {
+  PlayedRun play(std::optional<int32_t> seed, bool plain = false, std::function<void(double)> afterFrame = {},
+                 int threads = 0) {
     BattleRunOptions options;
+    options.threads = threads;
     options.contentDir = WW_SOURCE_DIR "/content";
     options.seed = seed;
     options.plainScans = plain;
@@ -168,6 +175,37 @@ TEST_F(SampleBattleRun, PurchasesSpendTheListedPricesAndBoughtUnitsWaitForTheSta
   EXPECT_NE(run.out.find("start at 1.000 s: money left " + std::to_string(money) + ", Ally 15 units"),
             std::string::npos)
       << run.out;
+}
+
+// Every soldier's animator is stepped by the level of detail, which must not starve the reloads and grenade
+// throws that end on animation events; worker threads change nothing.
+TEST_F(SampleBattleRun, SoldiersSteppedByTheLevelOfDetailStillReloadAndThrowAndWorkersChangeNothing) {
+  std::map<uint64_t, bool> reloading;
+  int reloadsDone = 0, reloadsBegun = 0, grenadeFrames = 0, steppedByHand = 0, soldiers = 0;
+  auto watch = [&](double) {
+    GameController* hub = GameController::_I.get();
+    if (!hub || !hub->ModeManager() || hub->ModeManager()->_GameMode != GlobalEnums::GameMode::Strategy) return;
+    if (!eng::findObjectsOfType<ThrowedGrenade>().empty()) ++grenadeFrames;
+    for (SoldierWW1_Soldier* s : eng::findObjectsOfType<SoldierWW1_Soldier>()) {
+      if (!s->_IsAlive) continue;
+      ++soldiers;
+      const AnimatorLOD* lod = s->getComponent<AnimatorLOD>();
+      if (lod && lod->_registered && !s->_Animator.get()->enabled()) ++steppedByHand;
+      bool& was = reloading[eng::Ref<SoldierWW1_Soldier>(s).key()];
+      if (was && !s->_IsReloading) ++reloadsDone;
+      if (!was && s->_IsReloading) ++reloadsBegun;
+      was = s->_IsReloading;
+    }
+  };
+  const PlayedRun run = play(std::nullopt, false, watch);
+  ASSERT_TRUE(run.result.ended) << run.out;
+  EXPECT_GT(soldiers, 0);
+  EXPECT_EQ(steppedByHand, soldiers) << "every living soldier's animator is stepped by the manager";
+  // A reload can be cut short only by its soldier's death or the battle's end.
+  EXPECT_GT(reloadsDone, 0);
+  EXPECT_GE(reloadsDone, reloadsBegun - 2);
+  EXPECT_GT(grenadeFrames, 0);
+  EXPECT_EQ(play(std::nullopt, false, {}, /*threads=*/3).result.hash, run.result.hash) << "three workers";
 }
 
 TEST_F(SampleBattleRun, AnotherSeedAlsoComesToAnEnd) {

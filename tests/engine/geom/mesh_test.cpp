@@ -131,6 +131,46 @@ TEST(Mesh, BadInputIsRefusedAndChangesNothing) {
   EXPECT_EQ(m.bounds().max(), Vec3(1, 3, 4));
 }
 
+TEST(Mesh, BoneWeightsFollowTheVertexCountAndCombiningCarriesPiecesUnderTheirMatrices) {
+  LogCapture logs;
+  Mesh a = Mesh::primitive(PrimitiveType::Box);
+  EXPECT_FALSE(a.setBoneWeights(std::vector<BoneWeight>(3)));
+  ASSERT_TRUE(a.setBoneWeights(std::vector<BoneWeight>(a.vertexCount(), BoneWeight{1, 0, 0, 0, 2, 0, 0, 0})));
+  a.setBindPoses({Mat4(1.0f), Mat4(2.0f)});
+  EXPECT_EQ(a.bindPoses().size(), 2u);
+
+  // One piece moved 10 m along x and turned a quarter about y, one without UVs or normals.
+  Mesh bare("bare");
+  bare.setVertices({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}});
+  bare.setTriangles(std::vector<int>{0, 1, 2});
+  Mat4 moved = glm::mat4_cast(math::euler(0, 90, 0));
+  moved[3] = Vec4(10, 0, 0, 1);
+  const Mesh c = Mesh::combine({{&a, moved}, {nullptr, Mat4(1.0f)}, {&bare, Mat4(1.0f)}});
+  ASSERT_EQ(c.vertexCount(), a.vertexCount() + 3);
+  EXPECT_EQ(c.triangleCount(), a.triangleCount() + 1);
+  EXPECT_EQ(c.triangles()[3 * a.triangleCount()], a.vertexCount());
+  EXPECT_NEAR(c.bounds().center.x, 5.25f, 1e-4f);
+  EXPECT_EQ(c.uv().size(), c.vertexCount());
+  EXPECT_EQ(c.uv().back(), Vec2(0, 0));
+  ASSERT_EQ(c.normals().size(), c.vertexCount());
+  // The box's +z face now faces +x: a rotated normal keeps unit length.
+  for (std::size_t i = 0; i < a.vertexCount(); ++i)
+    if (a.normals()[i] == Vec3(0, 0, 1)) {
+      EXPECT_NEAR(c.normals()[i].x, 1.0f, 1e-5f);
+      EXPECT_NEAR(glm::length(c.normals()[i]), 1.0f, 1e-5f);
+    }
+  EXPECT_TRUE(c.boneWeights().empty()) << "bones are the caller's to line up";
+  EXPECT_EQ(logs.lines().size(), 1u);
+
+  // Past 65,536 vertices the combined mesh takes 32-bit indices.
+  Mesh big("big");
+  big.setIndexFormat(IndexFormat::UInt32);
+  big.setVertices(std::vector<Vec3>(40000, Vec3(0)));
+  const Mesh twice = Mesh::combine({{&big, Mat4(1.0f)}, {&big, Mat4(1.0f)}});
+  EXPECT_EQ(twice.vertexCount(), 80000u);
+  EXPECT_EQ(twice.indexFormat(), IndexFormat::UInt32);
+}
+
 TEST(Mesh, SixteenBitIndicesCapTheVertexCount) {
   LogCapture logs;
   Mesh m("big");
