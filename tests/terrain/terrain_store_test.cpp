@@ -445,7 +445,8 @@ TEST_F(TerrainStore, StartCloneWhoseSaveFailsKeepsTheTerrainTheOldFileAndTheFlag
   EXPECT_EQ(w.setter()._Terrain.get(), &w.sceneTerrain());
   EXPECT_EQ(eng::io::readBytes(TerrainWorld::terrainFile("AutoSave")), older);
   EXPECT_FALSE(log.contains("ZAVOLAL SE IMPORT"));
-  EXPECT_TRUE(errorLogged(log, "TerrainSetter: the start copy of the terrain is not made: Terrain of \"AutoSave\" not written"));
+  EXPECT_TRUE(errorLogged(
+      log, "TerrainSetter: the start copy of the terrain is not made: Terrain of \"AutoSave\" not written"));
 }
 
 TEST_F(TerrainStore, NoStartCloneOutsideASandboxOrWithoutTheFlag) {

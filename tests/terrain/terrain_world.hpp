@@ -233,7 +233,8 @@ class TerrainWorld {
 };
 
 // A record of one terrain with these grids (and the scene terrain's sizes).
-inline TerrainFileData recordOf(std::optional<eng::SplatGrid> splat, eng::HeightGrid heights = eng::HeightGrid(3, 3, 0.5f)) {
+inline TerrainFileData recordOf(std::optional<eng::SplatGrid> splat,
+                                eng::HeightGrid heights = eng::HeightGrid(3, 3, 0.5f)) {
   TerrainSaveData e;
   e.posX = 1000;
   e.posZ = -1000;
