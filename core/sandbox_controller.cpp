@@ -3,6 +3,7 @@
 #include "engine/content/binder.hpp"
 #include "sandbox/sandbox_history.hpp"
 #include "sandbox/sandbox_item.hpp"
+#include "terrain/terrain_saving.hpp"
 
 namespace game {
 
@@ -16,7 +17,8 @@ void SandboxController::describe(eng::Binder<SandboxController>& b) {
       .field("_NameOfSave", &SandboxController::_NameOfSave)
       .field("_BattleStarted", &SandboxController::_BattleStarted)
       .field("_BriefingTextObject", &SandboxController::_BriefingTextObject)
-      .field("_FreeiewUiToIgnore", &SandboxController::_FreeiewUiToIgnore);
+      .field("_FreeiewUiToIgnore", &SandboxController::_FreeiewUiToIgnore)
+      .field("_TerrainSaving", &SandboxController::_TerrainSaving);
 }
 
 }  // namespace game

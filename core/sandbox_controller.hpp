@@ -19,6 +19,9 @@ namespace game {
 
 class SandboxHistory;
 class SandboxItem;
+namespace Vellacraft {
+class TerrainSaving;
+}
 
 class SandboxController : public eng::Component {
  public:
@@ -32,6 +35,7 @@ class SandboxController : public eng::Component {
   bool _BattleStarted = false;             // no sandbox adverts from then on
   eng::Ref<eng::Object> _BriefingTextObject;  // shows the briefing at the battle start
   eng::Ref<eng::Object> _FreeiewUiToIgnore;   // the free-view panel; it covers the screen, yet lets picks through
+  eng::Ref<Vellacraft::TerrainSaving> _TerrainSaving;  // the terrain file of each save
 
   // Writes the current sandbox scene. Until the save work comes, it only keeps the requests.
   void SaveSandboxLevel(const std::string& pNameOfSave, bool autoSave) {

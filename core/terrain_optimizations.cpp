@@ -5,7 +5,8 @@
 namespace game {
 
 void TerrainOptimizations::describe(eng::Binder<TerrainOptimizations>& b) {
-  b.base<eng::Component>().method("SetTerrain", &TerrainOptimizations::SetTerrain);
+  b.base<eng::Component>().method("SetTerrain", &TerrainOptimizations::SetTerrain)
+      .method("UpdateTerrainOptimizations", &TerrainOptimizations::UpdateTerrainOptimizations);
 }
 
 }  // namespace game

@@ -2,10 +2,18 @@
 #include "engine/content/binder.hpp"
 #include "terrain/roads/road_system.hpp"
 #include "terrain/roads/road_waypoint_visibility_manager.hpp"
+#include "terrain/global_settings.hpp"
+#include "terrain/legit_terrain.hpp"
+#include "terrain/terrain_saving.hpp"
+#include "terrain/terrain_setter.hpp"
 
 namespace game {
 void registerTerrainTypes() {
   eng::registerType<RoadSystem>("RoadSystem");
   eng::registerType<RoadWaypointVisibilityManager>("RoadWaypointVisibilityManager");
+  eng::registerType<LegitTerrain>("LegitTerrain");
+  eng::registerType<Vellacraft::TerrainSetter>("TerrainSetter");
+  eng::registerType<Vellacraft::TerrainSaving>("TerrainSaving");
+  eng::registerType<Vellacraft::GlobalSettings>("GlobalSettings");
 }
 }  // namespace game

@@ -28,8 +28,15 @@ void Terrain::describe(Binder<Terrain>& b) {
       .field("basemapDistance", &Terrain::basemapDistance)
       .field("castShadows", &Terrain::castShadows)
       .field("reflectionProbes", &Terrain::reflectionProbes)
+      .field("heightmapRayTracing", &Terrain::heightmapRayTracing)
       .field("allowAutoConnect", &Terrain::allowAutoConnect)
       .field("groupingID", &Terrain::groupingID);
+}
+
+void TerrainLayer::describe(Binder<TerrainLayer>& b) {
+  b.field("texture", &TerrainLayer::texture)
+      .field("tileSize", &TerrainLayer::tileSize)
+      .field("tileOffset", &TerrainLayer::tileOffset);
 }
 
 void TerrainCollider::describe(Binder<TerrainCollider>& b) { b.base<Collider>(); }

@@ -74,6 +74,8 @@ class Terrain : public Component {
   float basemapDistance = 1000;
   bool castShadows = true;
   bool reflectionProbes = true;
+  // Whether ray-traced lighting may treat the heightmap as geometry; kept for content, nothing reads it yet.
+  bool heightmapRayTracing = true;
 
   // The runtime's first live terrain in creation order, or null.
   static Terrain* active(const Runtime& runtime);
@@ -82,7 +84,7 @@ class Terrain : public Component {
   void onDisable() override;
 
   // "terrainData", "materialTemplate", "detailObjectDistance", "detailObjectDensity", "heightmapPixelError",
-  // "basemapDistance", "castShadows", "reflectionProbes", "allowAutoConnect", "groupingID".
+  // "basemapDistance", "castShadows", "reflectionProbes", "heightmapRayTracing", "allowAutoConnect", "groupingID".
   static void describe(Binder<Terrain>& b);
 
  private:

@@ -30,12 +30,17 @@
 
 namespace eng {
 
+template <class T>
+class Binder;
+
 // A splat texture with its tiling in world units.
 struct TerrainLayer {
   std::string texture;
   Vec2 tileSize{15, 15};
   Vec2 tileOffset{0, 0};
   bool operator==(const TerrainLayer&) const = default;
+  // "texture", "tileSize", "tileOffset": records that list layers in content.
+  static void describe(Binder<TerrainLayer>& b);
 };
 
 enum class DetailRenderMode { GrassBillboard, VertexLit, Grass };
