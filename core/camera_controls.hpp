@@ -14,6 +14,7 @@ class CameraControls : public eng::Component {
  public:
   float _LeftStop = 100;   // lowest x the camera may reach
   float _RightStop = 300;  // highest x
+  bool _Control = true;    // the player steers the camera; off while something is dragged
   static void describe(eng::Binder<CameraControls>& b);
 };
 
