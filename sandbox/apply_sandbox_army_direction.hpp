@@ -1,6 +1,6 @@
 #pragma once
-// ApplySandboxArmyDirection: marks a placing ghost as a unit's. The placer turns such a ghost to its side's heading when it comes
-// from the palette, and gives the placed unit its side.
+// ApplySandboxArmyDirection: marks a placing ghost as a unit's. The placer turns such a ghost to its side's
+// heading when it comes from the palette, and gives the placed unit its side.
 #include "engine/runtime/object.hpp"
 
 namespace eng {

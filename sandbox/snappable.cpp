@@ -7,7 +7,9 @@ namespace game {
 bool Snappable::TryGetSnapPose(eng::Vec3&, eng::Quat&) const { return false; }
 
 void Snappable::describe(eng::Binder<Snappable>& b) {
-  b.base<eng::Component>().method("OnDragUpdate", &Snappable::OnDragUpdate).method("OnDragRelease", &Snappable::OnDragRelease);
+  b.base<eng::Component>()
+      .method("OnDragUpdate", &Snappable::OnDragUpdate)
+      .method("OnDragRelease", &Snappable::OnDragRelease);
 }
 
 }  // namespace game

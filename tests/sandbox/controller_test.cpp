@@ -41,6 +41,16 @@ const eng::Vec3 kLake{50, -3, 25};
 constexpr float kBelowBar = 400;  // screen heights in pixels; the palette bar across the top ends at 900
 constexpr float kOverBar = 1000;
 
+eng::AppConfig sandboxSceneConfig() {
+  eng::AppConfig cfg;
+  cfg.frameDt = 0.02f;
+  cfg.contentRoot = WW_SOURCE_DIR "/content";
+  cfg.contentOptions.strict = true;
+  cfg.firstScene = "Scene_Sandbox";
+  cfg.playServices = true;
+  return cfg;
+}
+
 class SandboxScene : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -48,13 +58,7 @@ class SandboxScene : public ::testing::Test {
     registerGameTypes();
     savedNextId_ = SandboxHistory::_nextId;
     SandboxHistory::_nextId = 0;
-    eng::AppConfig cfg;
-    cfg.frameDt = 0.02f;
-    cfg.contentRoot = WW_SOURCE_DIR "/content";
-    cfg.contentOptions.strict = true;
-    cfg.firstScene = "Scene_Sandbox";
-    cfg.playServices = true;
-    app_ = std::make_unique<eng::App>(cfg);
+    app_ = std::make_unique<eng::App>(sandboxSceneConfig());
     ASSERT_TRUE(app_->start());
     fingers_ = &eng::Input::current()->scripted();
     step(2);
@@ -384,6 +388,43 @@ TEST_F(SandboxScene, PaletteButtonsAndPressesDuringAGhost) {
   b->_sandboxItem = eng::Asset<SandboxItem>(&stray);
   b->Setup();
   EXPECT_FALSE(strayButton->activeSelf());
+}
+
+TEST_F(SandboxScene, TheLeftMouseButtonIsTheFirstFingerWhileNoFingerIsDown) {
+  palette(kCrate);
+  fingers_->mouseDown(0, {960, 100});
+  step();
+  fingers_->mouseMove(screenOf(kGround));
+  step();
+  fingers_->mouseUp(0, {960, kBelowBar});
+  step();
+  ASSERT_EQ(placed(kCrate).size(), 1u);
+  expectNear(placed(kCrate)[0]->transform().position(), kGround);
+}
+
+// A return from a sandbox battle hands the camera its x and z once; a zero in either means none was given.
+TEST(SandboxSceneStart, CameraHandOver) {
+  struct Case {
+    float x, z;
+    bool moves;
+  };
+  registerGameTypes();
+  for (const Case c : {Case{30, -20, true}, Case{30, 0, false}, Case{0, -20, false}}) {
+    SavedValues::restoreStartValues();
+    SavedValues::_CameraPositionX = c.x;
+    SavedValues::_CameraPositionZ = c.z;
+    eng::App app(sandboxSceneConfig());
+    ASSERT_TRUE(app.start());
+    app.run(2);
+    const SandboxController& sandbox = *GameController::_I->SandboxController();
+    const eng::Vec3 at = sandbox._RtsCamera->transform().position();
+    EXPECT_EQ(at.x == c.x && at.z == c.z, c.moves) << c.x << " " << c.z;
+    EXPECT_EQ(SavedValues::_CameraPositionX, c.moves ? 0 : c.x);
+    EXPECT_NEAR(at.y, 45, 1e-4f);
+    EXPECT_FALSE(sandbox._BattleStarted);
+    EXPECT_TRUE(sandbox.isScheduled("LateStart"));
+  }
+  SavedValues::restoreStartValues();
 }
 
 TEST(SandboxButton, WithoutAControllerLogsAndDoesNothing) {
