@@ -120,7 +120,9 @@ void SandboxController::PressCreateSandboxItem(const eng::Asset<SandboxItem>& sa
   if (!sandboxItem) return;
   _PlacingYoffset = sandboxItem->_PlacingYoffset;
   _UsePlacingOffset = _PlacingYoffset != 0;
-  if (_MovingAnyObject) return;
+  // An entry without a ghost is a content fault; leaving now keeps the camera in the player's hands.
+  const eng::Object* placing = sandboxItem->_SandboxPrefabPlacing.get();
+  if (_MovingAnyObject || !placing) return;
 
   _Duplication = false;
   _ActivBuild = true;
@@ -131,8 +133,6 @@ void SandboxController::PressCreateSandboxItem(const eng::Asset<SandboxItem>& sa
   ResetHighlihtImages();
   _ActualSandboxItem = sandboxItem;
 
-  const eng::Object* placing = sandboxItem->_SandboxPrefabPlacing.get();
-  if (!placing) return;
   const eng::Quat rotation = sandboxItem->_UseLastRememberedRotation
                                  ? eng::math::euler(SavedValues::_LastSetSoldierSandboxRotation)
                                  : eng::Quat(1, 0, 0, 0);
@@ -155,15 +155,14 @@ void SandboxController::PressCreateSandboxItem(const eng::Asset<SandboxItem>& sa
   _PlacingYoffset = sandboxItem->_PlacingYoffset;
   _UsePlacingOffset = _PlacingYoffset != 0;
   // Callers call again while their object is held; only the first call makes the ghost.
-  if (_MovingAnyObject) return;
+  const eng::Object* placing = sandboxItem->_SandboxPrefabPlacing.get();
+  if (_MovingAnyObject || !placing) return;
 
   _Rotation = false;
   _ActivBuild = true;
   setCameraControl(false);
   _ActualSandboxItem = sandboxItem;
 
-  const eng::Object* placing = sandboxItem->_SandboxPrefabPlacing.get();
-  if (!placing) return;
   eng::Object* ghost = eng::instantiate(*placing, pPositon, pRotation);
   ghost->transform().setLocalScale(pScale);
   _MovingObject = ghost;

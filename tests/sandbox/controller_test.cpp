@@ -380,6 +380,15 @@ TEST_F(SandboxScene, PaletteButtonsAndPressesDuringAGhost) {
   EXPECT_TRUE(sandbox()._UsePlacingOffset);
   sandbox().ReleaseSandboxItem(kOverBar);
 
+  // An entry without a ghost template starts nothing and leaves the camera to the player.
+  SandboxItem noGhost;
+  sandbox().PressCreateSandboxItem(eng::Asset<SandboxItem>(&noGhost));
+  sandbox().PressCreateSandboxItem(eng::Asset<SandboxItem>(&noGhost), kGround, eng::Quat(1, 0, 0, 0), {1, 1, 1},
+                                   {1, 1, 1}, Faction::Neutral, "");
+  EXPECT_EQ(ghost(), nullptr);
+  EXPECT_FALSE(sandbox()._MovingAnyObject);
+  EXPECT_TRUE(cameraControl());
+
   // An entry outside the catalogue hides its button.
   SandboxItem stray;
   stray._NameOfItem = "Stray";
