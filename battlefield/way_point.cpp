@@ -6,7 +6,7 @@
 #include "battlefield/way_points_manager.hpp"
 #include "core/game_controller.hpp"
 #include "core/mode_manager.hpp"
-#include "core/sandbox_controller.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "engine/base/log.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/physics/collider.hpp"

@@ -1,7 +1,7 @@
 #include "core/army_icons.hpp"
 
 #include "core/game_controller.hpp"
-#include "core/sandbox_controller.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "core/saved_values.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/runtime/runtime.hpp"

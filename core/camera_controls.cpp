@@ -10,7 +10,8 @@ void CameraControls::SetSoldierTarget(SoldierWW1* pSoldier) { soldierTargets_.em
 void CameraControls::describe(eng::Binder<CameraControls>& b) {
   b.base<eng::Component>()
       .field("_LeftStop", &CameraControls::_LeftStop)
-      .field("_RightStop", &CameraControls::_RightStop);
+      .field("_RightStop", &CameraControls::_RightStop)
+      .field("_Control", &CameraControls::_Control);
 }
 
 }  // namespace game

@@ -24,6 +24,7 @@ class CameraControls : public eng::Component {
   void SetSoldierTarget(SoldierWW1* pSoldier);
   const std::vector<eng::Ref<SoldierWW1>>& soldierTargets() const { return soldierTargets_; }
 
+  bool _Control = true;    // the player steers the camera; off while something is dragged
   static void describe(eng::Binder<CameraControls>& b);
 
  private:

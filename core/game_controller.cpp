@@ -19,7 +19,7 @@
 #include "core/plane_path_trigger.hpp"
 #include "core/player_cover_points_manager.hpp"
 #include "core/pole_controller.hpp"
-#include "core/sandbox_controller.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "core/saved_values.hpp"
 #include "core/scenes_controller.hpp"
 #include "core/strategy_marker.hpp"

@@ -51,7 +51,6 @@
 #include "core/rain_template_activator.hpp"
 #include "core/ranks.hpp"
 #include "core/ranks_avatars_list.hpp"
-#include "core/sandbox_controller.hpp"
 #include "core/scenes_controller.hpp"
 #include "core/settings.hpp"
 #include "core/simple_motions.hpp"
@@ -107,7 +106,6 @@ void registerCoreTypes() {
   eng::registerType<CameraControls>("CameraControls");
   eng::registerType<BuildEnemyFormation>("BuildEnemyFormation");
   eng::registerType<ButtonConditionalFormating>("ButtonConditionalFormating");
-  eng::registerType<SandboxController>("SandboxController");
   eng::registerType<TrenchManager>("TrenchManager");
   eng::registerType<StrategyMarker>("StrategyMarker");
   eng::registerType<Crosshair>("Crosshair");

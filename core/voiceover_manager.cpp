@@ -2,7 +2,7 @@
 
 #include "core/faction_controller.hpp"
 #include "core/game_controller.hpp"
-#include "core/sandbox_controller.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "core/saved_values.hpp"
 #include "core/voiceover.hpp"
 #include "engine/audio/audio_source.hpp"

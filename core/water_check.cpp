@@ -1,7 +1,7 @@
 #include "core/water_check.hpp"
 
 #include "core/game_controller.hpp"
-#include "core/sandbox_controller.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "engine/content/binder.hpp"
 
 namespace game {

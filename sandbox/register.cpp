@@ -1,6 +1,10 @@
 // Registers this folder's component and record types with the engine's type registry.
 #include "engine/content/binder.hpp"
+#include "sandbox/apply_sandbox_army_direction.hpp"
 #include "sandbox/item.hpp"
+#include "sandbox/place_rotate_object.hpp"
+#include "sandbox/purchasable_sandbox_item_button.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "sandbox/sandbox_default_level_objects.hpp"
 #include "sandbox/sandbox_fps_unit_trigger.hpp"
 #include "sandbox/sandbox_history.hpp"
@@ -8,6 +12,7 @@
 #include "sandbox/sandbox_scene_objects_loaded_setter.hpp"
 #include "sandbox/sandbox_selector.hpp"
 #include "sandbox/sandbox_text_trigger.hpp"
+#include "sandbox/snappable.hpp"
 #include "sandbox/undo_redo_button_updater.hpp"
 
 namespace game {
@@ -21,5 +26,10 @@ void registerSandboxTypes() {
   eng::registerType<SandboxDefaultLevelObjects>("SandboxDefaultLevelObjects");
   eng::registerType<SandboxSceneObjectsLoadedSetter>("SandboxSceneObjectsLoadedSetter");
   eng::registerType<SandboxSelector>("SandboxSelector");
+  eng::registerType<SandboxController>("SandboxController");
+  eng::registerType<PurchasableSandboxItemButton>("PurchasableSandboxItemButton");
+  eng::registerType<ApplySandboxArmyDirection>("ApplySandboxArmyDirection");
+  eng::registerType<PlaceRotateObject>("PlaceRotateObject");
+  eng::registerType<Snappable>("Snappable");
 }
 }  // namespace game

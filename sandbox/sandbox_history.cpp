@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/game_controller.hpp"
-#include "core/sandbox_controller.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/content/instantiate.hpp"
 #include "engine/runtime/runtime.hpp"

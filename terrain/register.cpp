@@ -1,5 +1,6 @@
 // Registers this folder's component and record types with the engine's type registry.
 #include "engine/content/binder.hpp"
+#include "terrain/ground_aligner.hpp"
 #include "terrain/roads/road_system.hpp"
 #include "terrain/roads/road_waypoint_visibility_manager.hpp"
 #include "terrain/global_settings.hpp"
@@ -15,5 +16,6 @@ void registerTerrainTypes() {
   eng::registerType<Vellacraft::TerrainSetter>("TerrainSetter");
   eng::registerType<Vellacraft::TerrainSaving>("TerrainSaving");
   eng::registerType<Vellacraft::GlobalSettings>("GlobalSettings");
+  eng::registerType<GroundAligner>("GroundAligner");
 }
 }  // namespace game

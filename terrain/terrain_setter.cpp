@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/game_controller.hpp"
-#include "core/sandbox_controller.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "core/saved_values.hpp"
 #include "core/terrain_optimizations.hpp"
 #include "engine/base/log.hpp"

@@ -5,7 +5,7 @@
 #include "core/game_controller.hpp"
 #include "core/mode_manager.hpp"
 #include "core/ranks.hpp"
-#include "core/sandbox_controller.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "engine/content/binder.hpp"
 #include "units/bone.hpp"
 #include "engine/runtime/time.hpp"

@@ -6,7 +6,7 @@
 #include "core/game_controller.hpp"
 #include "core/mode_manager.hpp"
 #include "core/ranks.hpp"
-#include "core/sandbox_controller.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "core/saved_values.hpp"
 #include "core/tutorial_controller.hpp"
 #include "core/voiceover_manager.hpp"

@@ -1,7 +1,7 @@
 #include "units/unit_selector.hpp"
 
 #include "core/game_controller.hpp"
-#include "core/sandbox_controller.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/physics_world.hpp"

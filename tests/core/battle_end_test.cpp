@@ -9,7 +9,7 @@
 #include "core/fps_controller.hpp"
 #include "core/level_configuration.hpp"
 #include "core/level_setup.hpp"
-#include "core/sandbox_controller.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "core/win_loss_checker.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/base/log.hpp"

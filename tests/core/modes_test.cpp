@@ -19,7 +19,7 @@
 #include "core/mode_manager.hpp"
 #include "core/plane_path_trigger.hpp"
 #include "core/player_cover_points_manager.hpp"
-#include "core/sandbox_controller.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "core/saved_values.hpp"
 #include "core/strategy_marker.hpp"
 #include "engine/content/instantiate.hpp"

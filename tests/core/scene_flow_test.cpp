@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/level_menu_button.hpp"
-#include "core/sandbox_controller.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "engine/base/log.hpp"
 #include "hub_fixture.hpp"
 

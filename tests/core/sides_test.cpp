@@ -7,7 +7,7 @@
 
 #include "core/army_icons.hpp"
 #include "battlefield/cover_position.hpp"
-#include "core/sandbox_controller.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "core/strategy_marker.hpp"
 #include "sides_fixture.hpp"
 #include "units/auto_shoot_target.hpp"

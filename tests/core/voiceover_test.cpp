@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sandbox_controller.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "core/voiceover.hpp"
 #include "core/voiceover_manager.hpp"
 #include "engine/audio/audio_source.hpp"

@@ -17,7 +17,7 @@
 #include "core/material_color_manager.hpp"
 #include "core/material_switcher.hpp"
 #include "core/rain_template_activator.hpp"
-#include "core/sandbox_controller.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "core/saved_values.hpp"
 #include "core/snowy_map_material.hpp"
 #include "core/water_check.hpp"

@@ -9,7 +9,7 @@
 
 #include "core/game_types.hpp"
 #include "core/saved_values.hpp"
-#include "core/sandbox_controller.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/content/instantiate.hpp"
 #include "engine/math/math.hpp"

@@ -15,7 +15,7 @@
 #include "core/game_controller.hpp"
 #include "core/game_types.hpp"
 #include "core/mode_manager.hpp"
-#include "core/sandbox_controller.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "core/saved_values.hpp"
 #include "core/terrain_optimizations.hpp"
 #include "engine/app/app.hpp"

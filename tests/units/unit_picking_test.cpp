@@ -8,7 +8,7 @@
 #include "core/camera_controls.hpp"
 #include "core/fps_controller.hpp"
 #include "core/ranks.hpp"
-#include "core/sandbox_controller.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "core/scenes_controller.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/collider.hpp"
