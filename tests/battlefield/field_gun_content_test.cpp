@@ -55,7 +55,7 @@ TEST(ShippedFieldGun, HasEveryPartItsStepsUseAndAShellWhoseBlastSeesStaticCollid
 }
 
 TEST(ShippedFieldGun, ALaidShotLandsOnATarget250mOff) {
-  GunWorld w;
+  GunWorld w(GlobalEnums::GameMode::Sandbox);  // the gun idles there: the test lays and fires it
   registerGameTypes();  // every part of the shipped template
   eng::Content content(w.runtime(), WW_SOURCE_DIR "/content");
   ASSERT_TRUE(content.loadProject());
