@@ -3,18 +3,22 @@
 // take-over.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "battlefield/artillery_projectile.hpp"
+#include "control/fps_controller_artillery.hpp"
 #include "core/tutorial_controller.hpp"
 #include "engine/base/log.hpp"
 #include "engine/physics/collider.hpp"
 #include "tests/units/crew_fixture.hpp"
+#include "units/soldier_ww1_fps.hpp"
 
 namespace game {
 void registerBattlefieldTypes();
+void registerUnitsTypes();
 namespace {
 
 using namespace testing_crew;
@@ -301,6 +305,125 @@ TEST(FieldGunCycle, ABlastOrRifleFireKillsTheGunOnceIntoItsWreckAndTheCrewFights
     EXPECT_EQ(wrecks, 1);
     EXPECT_TRUE(w.member("Loader")->_IsAlive);
     EXPECT_TRUE(w.member("Gunner")->_IsAlive);
+  }
+}
+
+TEST(FieldGunCycle, TheBattleStartsCrewStandsAtTheSpawnPointsAndTheGunLeavesItsListAfterAWhile) {
+  CrewWorld w({}, [](CrewWorld& world) {
+    gunParts({})(world);
+    registerUnitsTypes();
+    ArtilleryUnit& gun = *world.component<ArtilleryUnit>("Gun");
+    gun.setEnabled(false);  // enabled with its crew: a gun that starts without one is a wreck
+    auto* crewman = world.make("Crewman", world.object("Templates"))->addComponent<SoldierWW1_ArtilleryCrew>();
+    crewman->_UnitIsClickable = true;
+    gun.crewTemplate = crewman;
+    for (const char* name : {"Spawn 1", "Spawn 2"}) {
+      eng::Object* point = world.make(name, &gun.object());
+      point->transform().setLocalPosition(name[6] == '1' ? eng::Vec3{3, 0, -1} : eng::Vec3{-3, 0, -1});
+      point->transform().setLocalRotation(eng::math::euler(0, name[6] == '1' ? 90.0f : -90.0f, 0));
+      (name[6] == '1' ? gun.crewSpawnPoint1 : gun.crewSpawnPoint2) = point;
+    }
+    for (const char* name : {"Placeholder 1", "Placeholder 2"})
+      gun._PlaceholderSoldiers.emplace_back(world.make(name, &gun.object()));
+    gun._Faction = Faction::Enemy;
+  });
+  w.begin();
+  ArtilleryUnit& gun = *w.gun();
+  gun.setEnabled(true);
+  gun.SpawnCrew();
+  ASSERT_EQ(gun.crewMembers.size(), 2u);
+  const eng::Object* points[] = {gun.crewSpawnPoint1.get(), gun.crewSpawnPoint2.get()};
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    SoldierWW1_ArtilleryCrew* m = gun.crewMembers[i].get();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->_CrewIndex, i == 0 ? 1 : 0);  // list position 0 serves crew index 1's posts
+    EXPECT_EQ(m->_Faction, Faction::Enemy);
+    EXPECT_FALSE(m->_UnitIsClickable);
+    EXPECT_EQ(m->get_MyArtillery(), &gun);
+    EXPECT_EQ(m->transform().parent(), nullptr);  // the crew outlives the gun's object
+    EXPECT_EQ(m->transform().position(), points[i]->transform().position());
+    EXPECT_LT(eng::math::angle(m->transform().rotation(), points[i]->transform().rotation()), 0.01f);
+  }
+  w.step();
+  EXPECT_EQ(w.object("Placeholder 1"), nullptr);
+  EXPECT_EQ(w.object("Placeholder 2"), nullptr);
+  w.stepFor(1.1f);
+  EXPECT_TRUE(listed(*w.enemy(), &gun));
+  w.stepFor(0.15f);
+  EXPECT_FALSE(listed(*w.enemy(), &gun));
+  EXPECT_TRUE(listed(*w.enemy(), gun.crewMembers[0].get()));
+  gun.OnHit(50);
+  EXPECT_EQ(gun._Health, 350);
+}
+
+TEST(FieldGunCycle, TheCrewSpawnNeedsItsTemplateAndBothPoints) {
+  CrewWorld w(servingCrew(), gunParts({}));
+  w.begin();
+  ArtilleryUnit& gun = *w.gun();
+  const eng::Ref<eng::Object> placeholder = w.runtime().createObject("Placeholder");
+  gun._PlaceholderSoldiers.push_back(placeholder);
+  eng::LogCapture log;
+  gun.SpawnCrew();
+  EXPECT_TRUE(log.contains(eng::LogLevel::Error, "Crew prefab or spawn points not set on Gun. Cannot spawn crew."));
+  w.stepFor(1.5f);
+  EXPECT_NE(placeholder.get(), nullptr);
+  EXPECT_TRUE(listed(*w.ally(), &gun));
+  EXPECT_EQ(gun.crewMembers.size(), 2u);
+}
+
+TEST(FieldGunCycle, TheTakeOverOfAnOwnGunInStrategyHandsItAndItsCrewToThePlayer) {
+  const struct {
+    Faction side;
+    GlobalEnums::GameMode mode;
+    bool takes;
+  } rows[] = {{Faction::Ally, GlobalEnums::GameMode::Strategy, true},
+              {Faction::Enemy, GlobalEnums::GameMode::Strategy, false},
+              {Faction::Ally, GlobalEnums::GameMode::Fps, false}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(static_cast<int>(row.side) * 10 + static_cast<int>(row.mode));
+    Ranks gunType;
+    CrewWorld w(servingCrew(), [&](CrewWorld& world) {
+      gunParts({})(world);
+      eng::Object* body = world.make("Gun body", world.object("Templates"));
+      auto* bodyTemplate = body->addComponent<SoldierWW1_FPS>();
+      bodyTemplate->_IsArtillery = true;
+      bodyTemplate->_FpsController = body->addComponent<FpsController_Artillery>();
+      gunType._TemplateForFPS = bodyTemplate;
+      ArtilleryUnit& gun = *world.component<ArtilleryUnit>("Gun");
+      gun._Rank = eng::Asset<Ranks>(&gunType);
+      gun._Faction = row.side;
+      gun.transform().setPosition({4, 0, 2});
+    });
+    w.begin();
+    ModeManager& modes = *w.hubController()->ModeManager();
+    modes._GameMode = row.mode;
+    ArtilleryUnit& gun = *w.gun();
+    gun._Health = 321;
+    gun._Damage = 77;
+    const std::vector<eng::Ref<SoldierWW1_ArtilleryCrew>> crew = gun.crewMembers;
+    gun.ChangeIntoSoldier();
+    w.step();
+    EXPECT_EQ(w.gun() == nullptr, row.takes);
+    if (!row.takes) {
+      EXPECT_EQ(modes._GameMode, row.mode);
+      EXPECT_TRUE(w.tutorial()->reportedSteps().empty() ||
+                  std::find(w.tutorial()->reportedSteps().begin(), w.tutorial()->reportedSteps().end(), 7) ==
+                      w.tutorial()->reportedSteps().end());
+      continue;
+    }
+    EXPECT_EQ(modes._GameMode, GlobalEnums::GameMode::Fps);
+    EXPECT_NE(std::find(w.tutorial()->reportedSteps().begin(), w.tutorial()->reportedSteps().end(), 7),
+              w.tutorial()->reportedSteps().end());
+    SoldierWW1_FPS* player = modes._PlayingFpsCharacter.get();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->_Health, 321);
+    EXPECT_EQ(player->_Damage, 77);
+    EXPECT_EQ(player->transform().position(), (eng::Vec3{4, 0, 2}));
+    const auto* controller = dynamic_cast<const FpsController_Artillery*>(player->_FpsController.get());
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->GetCrewMembers(), crew);
+    for (const eng::Ref<SoldierWW1_ArtilleryCrew>& m : crew) EXPECT_NE(m.get(), nullptr);
   }
 }
 
