@@ -114,19 +114,22 @@ TEST(FieldGunCycle, EachGunStateGivesTheCrewTheirStates) {
 }
 
 TEST(FieldGunCycle, AFullCycleWithTheRealCrewFiresOneShellInTheFrameTheReloadRunsOut) {
-  CrewWorld w(servingCrew(), gunParts({}));
+  // Both start a few metres from their aim posts: the laying waits for them.
+  CrewWorld w({{"Loader", {4, 0, 5}, 1}, {"Gunner", {-5, 0, -2}, 0}}, gunParts({}));
   w.begin();
   ArtilleryUnit& gun = *w.gun();
   SoldierWW1_ArtilleryCrew& loader = *w.member("Loader");
   SoldierWW1_ArtilleryCrew& gunner = *w.member("Gunner");
   ASSERT_EQ(gun.crewState, CrewState::MovingToAim);  // the first frame's search found the target
   std::vector<CrewState> seen;
+  int framesToAim = 0;
   bool loaderAtReloadPost = false;
   int shellsWhenReset = -1;
   for (int frame = 0; frame < 64 * 20 && shellsWhenReset < 0; ++frame) {
     const CrewState before = gun.crewState;
     const float timerBefore = gun.reloadTimer;
     w.step();
+    if (seen.empty()) ++framesToAim;
     if (gun.crewState == before) continue;
     seen.push_back(gun.crewState);
     if (gun.crewState == CrewState::WaitingForReload) {
@@ -151,6 +154,7 @@ TEST(FieldGunCycle, AFullCycleWithTheRealCrewFiresOneShellInTheFrameTheReloadRun
   EXPECT_EQ(seen, (std::vector<CrewState>{CrewState::Aiming,
                                           CrewState::WaitingForReload, CrewState::Reloading,
                                           CrewState::Resetting}));
+  EXPECT_GT(framesToAim, 32);  // walked, at most 3.4 m/s
   EXPECT_TRUE(loaderAtReloadPost);
   EXPECT_EQ(shellsWhenReset, 1);
   // The loader walks back; with the target kept the gun lays again.
