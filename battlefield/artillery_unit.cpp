@@ -7,16 +7,22 @@
 #include "control/bolt_mechanism.hpp"
 #include "core/faction_controller.hpp"
 #include "core/game_controller.hpp"
+#include "core/mode_manager.hpp"
+#include "core/ranks.hpp"
+#include "core/tutorial_controller.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/base/log.hpp"
 #include "engine/base/random.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/content/instantiate.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/render/particle_system.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/runtime/time.hpp"
 #include "units/soldier_ww1_artillery_crew.hpp"
+#include "units/soldier_ww1_fps.hpp"
 
 namespace game {
 
@@ -33,6 +39,18 @@ constexpr float kNoticedTurn = 0.001f;  // degrees a part must turn in a frame f
 // The ground rays start this far above each ground point and reach this much further than the check distance.
 constexpr float kGroundRayLift = 5;
 constexpr int kGroundPoints = 4;
+// The gun stays in its side's list this long after its crew appears, then only the crew count.
+constexpr float kUnregisterDelay = 1.2f;
+constexpr float kUnmannedMass = 200;  // kg: the crewless gun is pushed about as a physics body
+constexpr int kTakeOverTutorialStep = 7;
+constexpr size_t kCrewSize = 2;
+
+using GlobalEnums::CrewState;
+
+ModeManager* modes() {
+  GameController* hub = GameController::_I.get();
+  return hub ? hub->ModeManager() : nullptr;
+}
 
 float gravityLength(eng::Runtime& runtime) { return eng::math::magnitude(eng::PhysicsWorld::of(runtime).gravity()); }
 
@@ -281,7 +299,272 @@ void ArtilleryUnit::Shoot() {
 
 // --- Crew ------------------------------------------------------------------------------------------------
 
-void ArtilleryUnit::SetCrewState(GlobalEnums::CrewState newState) { crewState = newState; }
+void ArtilleryUnit::SpawnCrew() {
+  if (!crewTemplate || !crewSpawnPoint1 || !crewSpawnPoint2) {
+    eng::log::error("Crew prefab or spawn points not set on " + name() + ". Cannot spawn crew.");
+    return;
+  }
+  for (size_t i = 0; i < std::min<size_t>(kCrewSize, _PlaceholderSoldiers.size()); ++i)
+    if (eng::Object* placeholder = _PlaceholderSoldiers[i].get()) eng::destroy(placeholder);
+  std::vector<SoldierWW1_ArtilleryCrew*> spawned;
+  for (const eng::Object* point : {crewSpawnPoint1.get(), crewSpawnPoint2.get()}) {
+    const eng::Transform& pose = point->transform();
+    SoldierWW1_ArtilleryCrew* member = eng::instantiate(*crewTemplate, pose.position(), pose.rotation());
+    if (!member) continue;
+    member->_Faction = _Faction;
+    member->_UnitIsClickable = false;
+    crewMembers.emplace_back(member);
+    spawned.push_back(member);
+  }
+  // The first one spawned serves the posts of crew index 1, so list position 0 is crew index 1.
+  int crewIndex = 1;
+  for (SoldierWW1_ArtilleryCrew* member : spawned) {
+    member->SetArtillery(this);
+    member->SetCrewIndex(crewIndex--);
+  }
+  schedule<ArtilleryUnit>("Unregister", &ArtilleryUnit::Unregister, kUnregisterDelay);
+}
+
+void ArtilleryUnit::Unregister() { UnregisterSoldier(); }
+
+void ArtilleryUnit::SetCrewMembers(const std::vector<eng::Ref<SoldierWW1_ArtilleryCrew>>& crew) {
+  crewMembers.insert(crewMembers.end(), crew.begin(), crew.end());
+  for (const eng::Ref<SoldierWW1_ArtilleryCrew>& entry : crewMembers)
+    if (SoldierWW1_ArtilleryCrew* member = entry.get()) member->SetArtillery(this);
+}
+
+SoldierWW1_ArtilleryCrew* ArtilleryUnit::crewAt(size_t listPosition) const {
+  return listPosition < crewMembers.size() ? crewMembers[listPosition].get() : nullptr;
+}
+
+void ArtilleryUnit::SetCrewState(CrewState newState) {
+  if (newState == crewState) return;
+  crewState = newState;
+  switch (newState) {
+    case CrewState::Idle:
+      SetCrewStateToSoldiers(CrewState::Idle);
+      _TargetEnemy = nullptr;
+      isAligned = false;
+      break;
+    case CrewState::MovingToAim:
+    case CrewState::Defending:
+    case CrewState::MovingToRotate:
+    case CrewState::Rotating:
+      SetCrewStateToSoldiers(newState);
+      break;
+    case CrewState::Aiming:
+      SetCrewStateToSoldiers(CrewState::AtPosition);
+      break;
+    case CrewState::WaitingForReload:
+    case CrewState::Resetting:
+      // The member at list position 0 fetches the shell (WaitingForReload) or walks back (Resetting); the
+      // other keeps to its post.
+      if (SoldierWW1_ArtilleryCrew* loader = crewAt(0))
+        loader->SetCrewState(newState == CrewState::WaitingForReload ? CrewState::MovingToReload
+                                                                       : CrewState::MovingToAim);
+      if (SoldierWW1_ArtilleryCrew* other = crewAt(1)) other->SetCrewState(CrewState::AtPosition);
+      break;
+    case CrewState::Reloading:
+      reloadTimer = 0;
+      break;
+    case CrewState::Firing:
+      _ShootTimer = 0;
+      break;
+    default:
+      break;
+  }
+}
+
+void ArtilleryUnit::SetCrewStateToSoldiers(CrewState newState) {
+  // A member's state change can call back into the gun; walk a copy so the list may change meanwhile.
+  const std::vector<eng::Ref<SoldierWW1_ArtilleryCrew>> crew = crewMembers;
+  for (const eng::Ref<SoldierWW1_ArtilleryCrew>& entry : crew)
+    if (SoldierWW1_ArtilleryCrew* member = entry.get()) member->SetCrewState(newState);
+}
+
+bool ArtilleryUnit::AreAllCrewMembersInPosition() const {
+  if (crewMembers.empty()) return false;
+  for (const eng::Ref<SoldierWW1_ArtilleryCrew>& entry : crewMembers) {
+    const SoldierWW1_ArtilleryCrew* member = entry.get();
+    if (!member || !member->IsInPosition) return false;
+  }
+  return true;
+}
+
+bool ArtilleryUnit::AreAllCrewMembersInState(CrewState state) const {
+  if (crewMembers.empty()) return false;
+  for (const eng::Ref<SoldierWW1_ArtilleryCrew>& entry : crewMembers) {
+    const SoldierWW1_ArtilleryCrew* member = entry.get();
+    if (!member || member->_crewState != state) return false;
+  }
+  return true;
+}
+
+bool ArtilleryUnit::IsCrewReady() const {
+  if (crewMembers.size() != kCrewSize) return false;
+  for (const eng::Ref<SoldierWW1_ArtilleryCrew>& entry : crewMembers) {
+    const SoldierWW1_ArtilleryCrew* member = entry.get();
+    if (!member || !member->_IsAlive || member->_IsShooting) return false;
+  }
+  return true;
+}
+
+bool ArtilleryUnit::IsUnmanned() const {
+  for (const eng::Ref<SoldierWW1_ArtilleryCrew>& entry : crewMembers)
+    if (const SoldierWW1_ArtilleryCrew* member = entry.get(); member && member->_IsAlive) return false;
+  return true;
+}
+
+bool ArtilleryUnit::CheckForNearbyEnemies() const {
+  const FactionController* enemies = opposingSide();
+  if (!enemies) return false;
+  const eng::Vec3 here = transform().position();
+  for (const auto& entry : enemies->_FactionSoldiersWW1) {
+    const SoldierWW1* unit = entry.get();
+    if (unit && unit->_IsAlive && eng::math::distance(here, unit->transform().position()) <= defensePerimeter)
+      return true;
+  }
+  return false;
+}
+
+// --- The gun-state machine -------------------------------------------------------------------------------
+
+void ArtilleryUnit::SetStartCommand() {
+  if (_IsStartComand) return;
+  _ActualCommand = _StartComand;
+  _IsStartComand = true;
+}
+
+bool ArtilleryUnit::targetLost() const { return !_TargetEnemy || !_TargetEnemy->_IsAlive; }
+
+void ArtilleryUnit::UpdateBehavior() {
+  if (const ModeManager* m = modes();
+      m && (m->_GameMode == GlobalEnums::GameMode::Building || m->_GameMode == GlobalEnums::GameMode::Sandbox)) {
+    SetCrewState(CrewState::Idle);
+    return;
+  }
+  if (hasMen && crewMembers.empty()) {
+    // The last crewman is gone: what is left is a gun carriage that only physics moves. The component goes
+    // at the end of the frame, so the rest of this step still runs.
+    hasMen = false;
+    if (eng::BoxCollider* box = getComponent<eng::BoxCollider>()) eng::destroy(box);
+    eng::RigidBody* body = object().addComponent<eng::RigidBody>();
+    body->setMass(kUnmannedMass);
+    body->setKinematic(false);
+    eng::destroy(this);
+  }
+  if (CheckForNearbyEnemies()) {
+    if (isDefending) return;
+    isDefending = true;
+    SetCrewState(CrewState::Defending);
+    return;
+  }
+  if (isDefending) {
+    isDefending = false;
+    SetCrewState(CrewState::MovingToAim);
+    return;
+  }
+  switch (crewState) {
+    case CrewState::Idle:
+      FindNearestEnemy();
+      if (_TargetEnemy) SetCrewState(CrewState::MovingToAim);
+      break;
+    case CrewState::MovingToAim:
+      if (AreAllCrewMembersInPosition()) SetCrewState(CrewState::Aiming);
+      break;
+    case CrewState::Aiming:
+      if (targetLost()) {
+        SetCrewState(CrewState::Idle);
+        break;
+      }
+      isAligned = AlignToTarget();
+      if (isAligned) SetCrewState(CrewState::WaitingForReload);
+      break;
+    case CrewState::WaitingForReload:
+      if (targetLost()) {
+        SetCrewState(CrewState::Idle);
+        break;
+      }
+      if (const SoldierWW1_ArtilleryCrew* loader = crewAt(0); loader && loader->_crewState == CrewState::Reloading)
+        SetCrewState(CrewState::Reloading);
+      break;
+    case CrewState::Reloading:
+      if (targetLost()) {
+        SetCrewState(CrewState::Idle);
+        break;
+      }
+      reloadTimer += eng::Time::deltaTime();
+      if (reloadTimer >= reloadDuration) SetCrewState(CrewState::Firing);
+      break;
+    case CrewState::Resetting:
+      if (const SoldierWW1_ArtilleryCrew* loader = crewAt(0); loader && loader->IsInPosition) {
+        FindNearestEnemy();
+        SetCrewState(_TargetEnemy ? CrewState::MovingToAim : CrewState::Idle);
+      }
+      break;
+    case CrewState::MovingToRotate:
+      if (AreAllCrewMembersInState(CrewState::Rotating)) SetCrewState(CrewState::Rotating);
+      break;
+    case CrewState::Rotating:
+      if (RotateBaseToTarget()) SetCrewState(CrewState::MovingToAim);
+      break;
+    default:
+      break;
+  }
+}
+
+void ArtilleryUnit::UpdateShooting() {
+  _IsShooting = false;
+  if (crewState != CrewState::Firing) return;
+  if (IsCrewReady()) {
+    _IsShooting = true;
+    Shoot();
+    SetCrewState(CrewState::Resetting);
+  } else {
+    SetCrewState(CrewState::Idle);
+  }
+}
+
+// --- Damage, death and take-over -------------------------------------------------------------------------
+
+void ArtilleryUnit::TakeDamage(int pDamage, GlobalEnums::TypeOfDamage typeOfDamage) {
+  if (!_IsAlive) return;
+  _Health -= pDamage;
+  if (_Health > 0) return;
+  _Health = 0;
+  Die(typeOfDamage);
+}
+
+void ArtilleryUnit::Die(GlobalEnums::TypeOfDamage) {
+  if (!_IsAlive) return;
+  _IsAlive = false;
+  UnregisterSoldier();
+  for (const eng::Ref<SoldierWW1_ArtilleryCrew>& entry : std::vector(crewMembers))
+    if (SoldierWW1_ArtilleryCrew* member = entry.get()) {
+      member->SetCrewState(CrewState::Defending);
+      member->_UnitIsClickable = true;
+    }
+  DestroyAndReplace();
+}
+
+void ArtilleryUnit::DestroyAndReplace() {
+  if (const eng::Object* wreck = destroyedTemplate.get())
+    eng::instantiate(*wreck, transform().position(), transform().rotation());
+  eng::destroy(&object());
+}
+
+void ArtilleryUnit::ChangeIntoSoldier() {
+  ModeManager* m = modes();
+  if (!m || m->_GameMode != GlobalEnums::GameMode::Strategy) return;
+  if (_Faction != GlobalEnums::Faction::Ally) return;
+  if (TutorialController* tutorial = GameController::_I->_TutorialController.get())
+    tutorial->CheckTutorialIndex(kTakeOverTutorialStep);
+  const Ranks* rank = _Rank.get();
+  if (const SoldierWW1_FPS* bodyTemplate = rank ? rank->_TemplateForFPS.get() : nullptr)
+    m->CreateFpsCharacter(*bodyTemplate, _Health, _Damage, transform(), crewMembers, nullptr);
+  m->ChangeToFps();
+  eng::destroy(&object());
+}
 
 void ArtilleryUnit::UnregisterCrewMember(SoldierWW1_ArtilleryCrew* crewMember) {
   const eng::Ref<SoldierWW1_ArtilleryCrew> leaving = crewMember;

@@ -4,10 +4,10 @@
 // ballistic elevation and traverses its carriage toward it, turns the whole gun on its wheels when the target
 // lies beyond the carriage's traverse, and fires a shell from its muzzle.
 //
-// The crew's duties (the gun states' effects on each member, the start command, the behaviour and shooting
-// steps) and the gun's damage, death, wreck and take-over come with the crew cycle; until then those steps
-// do nothing, SetCrewState only stores the state, SpawnCrew counts its calls and SetCrewMembers takes the
-// crew handed back from first person as it is.
+// At battle start it spawns its crew beside it and soon leaves its side's live list, so that the crew, not
+// the gun, count as the side's units. Each gun state hands the crew their duties. It dies into a wreck
+// (the crew fight on as infantry), turns into a crewless physics body once its last crewman is gone, and
+// can be handed to the player as the first-person gun.
 #include <optional>
 #include <vector>
 
@@ -80,18 +80,24 @@ class ArtilleryUnit : public SoldierWW1_MilitaryVehicle, public IHittable {
   bool hasMen = true;
 
   // --- Virtual operations, in slot order after SoldierWW1_AI's ----------------------------------------
-  void TakeDamage(int, GlobalEnums::TypeOfDamage) override {}
+  void TakeDamage(int pDamage, GlobalEnums::TypeOfDamage typeOfDamage) override;
   // A fresh search of up to 16 random picks (GetRandomEnemy); an existing target is kept.
   void FindNearestEnemy() override;
-  void Die(GlobalEnums::TypeOfDamage) override {}
-  void SetStartCommand() override {}
-  void UpdateBehavior() override {}
-  void UpdateShooting() override {}
+  // Once: out of the side's list, the crew to defend (and clickable), then the wreck in the gun's place.
+  void Die(GlobalEnums::TypeOfDamage) override;
+  // The gun's behaviour does not depend on the command; it is only recorded.
+  void SetStartCommand() override;
+  // One frame of the gun-state machine (see crewState).
+  void UpdateBehavior() override;
+  // Fires in the frame the gun reaches Firing, if the whole crew is ready; otherwise the shot is lost.
+  void UpdateShooting() override;
   // One shell from the muzzle along its forward at muzzleVelocity, plus a random spread.
   void Shoot() override;
   virtual eng::Ref<eng::Object> get_DestroyedTemplate() const { return destroyedTemplate; }
   virtual void set_DestroyedTemplate(eng::Ref<eng::Object> value) { destroyedTemplate = value; }
-  virtual void DestroyAndReplace() {}
+  virtual void DestroyAndReplace();
+  // The player takes the gun over as the first-person gun, with its crew (an Ally gun, in Strategy only).
+  void ChangeIntoSoldier() override;
 
   // Rifle fire from the player hits the gun as ordinary damage.
   void OnHit(int pDmg) override { TakeDamage(pDmg, GlobalEnums::TypeOfDamage::Normal); }
@@ -118,16 +124,29 @@ class ArtilleryUnit : public SoldierWW1_MilitaryVehicle, public IHittable {
   // to walk the trail round the right way.
   float GetRotationSide() const;
 
-  // Stores the gun's state; the crew cycle adds what each state asks of the crew.
+  // A new gun state and what it asks of the crew; the same state again changes nothing.
   void SetCrewState(GlobalEnums::CrewState newState);
+  // Every present crew member, in list order, to newState.
+  void SetCrewStateToSoldiers(GlobalEnums::CrewState newState);
   // A dying crew member leaves the gun.
   void UnregisterCrewMember(SoldierWW1_ArtilleryCrew* crewMember);
 
-  // Puts the gun's crew next to it. Until the crew cycle comes, it only counts the calls.
-  void SpawnCrew() { ++crewSpawns_; }
-  int crewSpawns() const { return crewSpawns_; }
-  // The gun takes over a crew that served it in first person; for now it only holds them.
-  void SetCrewMembers(const std::vector<eng::Ref<SoldierWW1_ArtilleryCrew>>& crew) { crewMembers = crew; }
+  // Creates the two crew members at the spawn points (free objects, not the gun's children: they outlive
+  // it), replaces the placeholder figures and leaves the side's list a little later.
+  void SpawnCrew();
+  // Leaves the side's live list; scheduled by SpawnCrew.
+  void Unregister();
+  // The gun takes over a crew that served it in first person: every entry is appended, the present ones
+  // attached.
+  void SetCrewMembers(const std::vector<eng::Ref<SoldierWW1_ArtilleryCrew>>& crew);
+
+  // Crew queries. An empty entry is one whose member's object is gone.
+  bool AreAllCrewMembersInPosition() const;
+  bool AreAllCrewMembersInState(GlobalEnums::CrewState state) const;
+  bool IsCrewReady() const;
+  bool IsUnmanned() const;
+  // A living enemy (planes too) within defensePerimeter, boundary included.
+  bool CheckForNearbyEnemies() const;
 
   void onCreate() override;
   void onStart() override;
@@ -138,8 +157,8 @@ class ArtilleryUnit : public SoldierWW1_MilitaryVehicle, public IHittable {
   // The side the gun fights: the hub's enemy side for an Ally gun, the hub's own side for any other.
   FactionController* opposingSide() const;
   const eng::Transform& muzzle() const;
-
-  int crewSpawns_ = 0;
+  bool targetLost() const;
+  SoldierWW1_ArtilleryCrew* crewAt(size_t listPosition) const;
 };
 
 }  // namespace game

@@ -2,11 +2,15 @@
 // target 250 m off lands on it.
 #include <gtest/gtest.h>
 
+#include "control/fps_controller_artillery.hpp"
 #include "core/game_types.hpp"
+#include "core/ranks.hpp"
 #include "engine/content/content.hpp"
 #include "engine/content/instantiate.hpp"
 #include "engine/runtime/layers.hpp"
 #include "tests/battlefield/gun_fixture.hpp"
+#include "units/soldier_ww1_artillery_crew.hpp"
+#include "units/soldier_ww1_fps.hpp"
 
 namespace game {
 namespace {
@@ -55,7 +59,7 @@ TEST(ShippedFieldGun, HasEveryPartItsStepsUseAndAShellWhoseBlastSeesStaticCollid
 }
 
 TEST(ShippedFieldGun, ALaidShotLandsOnATarget250mOff) {
-  GunWorld w;
+  GunWorld w(GlobalEnums::GameMode::Sandbox);  // the gun idles there: the test lays and fires it
   registerGameTypes();  // every part of the shipped template
   eng::Content content(w.runtime(), WW_SOURCE_DIR "/content");
   ASSERT_TRUE(content.loadProject());
@@ -105,6 +109,38 @@ TEST(ShippedFieldGun, TheShellsBlastReachesAGunThatHasNoBodyOfItsOwn) {
   ASSERT_NE(eng::instantiate(*shell->explosionTemplate, {0, 0, 0}, eng::Quat(1, 0, 0, 0)), nullptr);
   w.step(3);
   EXPECT_EQ(gun->hits, std::vector<int>{2000});
+}
+
+TEST(ShippedFieldGun, SpawnsItsCrewAtItsSpawnPointsAndHasAFirstPersonBody) {
+  GunWorld w(GlobalEnums::GameMode::Sandbox);
+  registerGameTypes();
+  eng::Content content(w.runtime(), WW_SOURCE_DIR "/content");
+  ASSERT_TRUE(content.loadProject());
+  eng::Object* gunObject = eng::instantiate(*content.templateRoot(kGunPath), {5, 0, 5}, eng::math::euler(0, 30, 0));
+  ASSERT_NE(gunObject, nullptr);
+  ArtilleryUnit* gun = gunObject->getComponent<ArtilleryUnit>();
+  // Blasts hurt a unit through the collider on its own object.
+  EXPECT_NE(gunObject->getComponent<eng::BoxCollider>(), nullptr);
+  const Ranks* rank = gun->_Rank.get();
+  ASSERT_NE(rank, nullptr);
+  const SoldierWW1_FPS* body = rank->_TemplateForFPS.get();
+  ASSERT_NE(body, nullptr);
+  EXPECT_TRUE(body->_IsArtillery);
+  const auto* controller = dynamic_cast<const FpsController_Artillery*>(body->_FpsController.get());
+  ASSERT_NE(controller, nullptr);
+  for (const eng::Ref<eng::Object>& post : controller->crewPositions) EXPECT_TRUE(post);
+  ASSERT_TRUE(rank->_TemplateSoldiersRank);
+  EXPECT_NE(dynamic_cast<const ArtilleryUnit*>(rank->_TemplateSoldiersRank.get()), nullptr);
+
+  gun->SpawnCrew();
+  ASSERT_EQ(gun->crewMembers.size(), 2u);
+  const eng::Object* points[] = {gun->crewSpawnPoint1.get(), gun->crewSpawnPoint2.get()};
+  for (size_t i = 0; i < 2; ++i) {
+    const SoldierWW1_ArtilleryCrew* m = gun->crewMembers[i].get();
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->_CrewIndex, i == 0 ? 1 : 0);
+    EXPECT_EQ(m->transform().position(), points[i]->transform().position());
+  }
 }
 
 }  // namespace

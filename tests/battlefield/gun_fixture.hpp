@@ -38,6 +38,13 @@ class Driver : public eng::Component {
   }
 };
 
+// A gun whose state machine holds still, so that a test drives its laying, turning and firing by hand.
+class HeldGun : public ArtilleryUnit {
+ public:
+  void UpdateBehavior() override {}
+  void UpdateShooting() override {}
+};
+
 struct GunParts {
   ArtilleryUnit* gun = nullptr;
   eng::Object* carriage = nullptr;
@@ -100,7 +107,7 @@ class GunWorld : public FieldWorld {
     p.leftWheel = child("Left wheel", root, {-0.9f, 0.6f, 0.3f});
     p.rightWheel = child("Right wheel", root, {0.9f, 0.6f, 0.3f});
 
-    p.gun = root->addComponent<ArtilleryUnit>();
+    p.gun = root->addComponent<HeldGun>();
     ArtilleryUnit& g = *p.gun;
     g._Faction = side;
     g._Range = 2000;

@@ -22,6 +22,7 @@
 #include "sandbox/sandbox_controller.hpp"
 #include "core/saved_values.hpp"
 #include "core/strategy_marker.hpp"
+#include "engine/base/log.hpp"
 #include "engine/content/instantiate.hpp"
 #include "engine/input/input.hpp"
 #include "engine/nav/nav_mesh.hpp"
@@ -209,6 +210,11 @@ TEST(ModeManager, StartBattleFromTheBuildPhaseSetsUpTheFightAndASecondCallOnlyRe
   w.object("Slide")->setActive(true);  // no own planes: rebuilding the plane buttons hides the panel
   for (const auto& unit : w.ally()->_FactionSoldiersWW1) unit->_IsSovietSoldier = true;  // orders go Russian
 
+  // The scene's guns have no crew to spawn: each one's attempt shows as its error line.
+  const auto spawnTries = [](const eng::LogCapture& log, const std::string& gun) {
+    return log.count("Crew prefab or spawn points not set on " + gun + ". Cannot spawn crew.");
+  };
+  eng::LogCapture log;
   modes->StartBattle();
   w.step();
   EXPECT_EQ(modes->_GameMode, GameMode::Strategy);
@@ -228,8 +234,8 @@ TEST(ModeManager, StartBattleFromTheBuildPhaseSetsUpTheFightAndASecondCallOnlyRe
   EXPECT_NEAR(w.object("Cover")->transform().position().y, 2, 1e-3f);
   EXPECT_EQ(w.copiesOf("StartSound"), 1);
   EXPECT_TRUE(w.shown("Plane trigger"));
-  EXPECT_EQ(w.unit<ArtilleryUnit>("Own gun")->crewSpawns(), 1);
-  EXPECT_EQ(w.unit<ArtilleryUnit>("Foe gun")->crewSpawns(), 1);
+  EXPECT_EQ(spawnTries(log, "Own gun"), 1);
+  EXPECT_EQ(spawnTries(log, "Foe gun"), 1);
   EXPECT_TRUE(w.voice()->_IsSovietUnit);
   EXPECT_EQ(w.component<RoadWaypointVisibilityManager>("RoadPoints")->hideRequests(), 1);
 
@@ -246,7 +252,7 @@ TEST(ModeManager, StartBattleFromTheBuildPhaseSetsUpTheFightAndASecondCallOnlyRe
   EXPECT_TRUE(w.shown("Slide"));
   EXPECT_EQ(w.tutorial()->reportedSteps(), std::vector<int>{7});
   EXPECT_EQ(w.copiesOf("StartSound"), 1);
-  EXPECT_EQ(w.unit<ArtilleryUnit>("Own gun")->crewSpawns(), 1);
+  EXPECT_EQ(spawnTries(log, "Own gun"), 1);
   EXPECT_TRUE(w.voice()->_IsSovietUnit);
   EXPECT_EQ(w.component<RoadWaypointVisibilityManager>("RoadPoints")->hideRequests(), 2);
 }
@@ -592,13 +598,20 @@ TEST(ModeManager, AFieldGunHandBackAndDeathGiveTheGunItsCrewInPlaceOfThePlacehol
   modes->CreateFpsCharacter(*bodyTemplate, 90, 40, spot, crew, nullptr);
   modes->FPShandsDie_Artillery(crew);
   modes->FPShandsDie_Artillery(crew);
-  w.step();
+  // The dead gun is rebuilt only to die at once: its object goes (it has no wreck) and the crew it took,
+  // the one placeholder gone, fight on as clickable infantry.
   guns.clear();
   for (ArtilleryUnit* g : w.live<ArtilleryUnit>())
-    if (g->name() != "Own gun" && g->name() != "Foe gun") guns.push_back(g);
+    if (!g->_IsAlive) guns.push_back(g);
   ASSERT_EQ(guns.size(), 1u);
-  EXPECT_FALSE(guns.front()->_IsAlive);
   EXPECT_EQ(guns.front()->crewMembers, crew);
+  w.step();
+  for (ArtilleryUnit* g : w.live<ArtilleryUnit>()) EXPECT_TRUE(g->name() == "Own gun" || g->name() == "Foe gun");
+  for (const eng::Ref<SoldierWW1_ArtilleryCrew>& member : crew) {
+    ASSERT_NE(member.get(), nullptr);
+    EXPECT_EQ(member->_crewState, GlobalEnums::CrewState::Defending);
+    EXPECT_TRUE(member->_UnitIsClickable);
+  }
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // A field gun's crew on the sides' battle scene with its navigation mesh (the movement tests' flat 200 m
 // "Terrain" ground): an AI gun and a player's gun, each with five posts, and crew members with an agent, an
 // animator on the serving controller (the four serving bools), a hidden rifle, one hit-zone bone and a ground
-// component on "Terrain". A still enemy can be placed for the gun to turn toward.
+// component on "Terrain". A still enemy can be placed for the gun to turn toward. The gun's component starts
+// switched off.
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,6 +153,8 @@ class CrewWorld : public MoveWorld {
           m->SetFpsController(players);
         }
       }
+      // The gun holds still so that a member's own steps show; a test of the gun's cycle switches it on.
+      gun->setEnabled(false);
       if (extra) extra(*self);
       self->batch = nullptr;
       self->objects = nullptr;
