@@ -207,6 +207,32 @@ TEST(CoverCandidates, TheDistanceBehindAnObstacleObeysItsCaps) {
   EXPECT_EQ(PathCoverGenerator::ProjectedExtent({1, 1, 1}, {0, 0.000001f, 0}), 0);
 }
 
+TEST(CoverCandidates, RoomAndSightTestsSeeOnlySolidObstacles) {
+  Field f({.play = true});
+  PathCoverGenerator& g = f.gen();
+  eng::BoxCollider* wall = f.w.box("Wall", {0, 1, 0}, {12, 2, 1});
+  f.w.box("Roof", {30, 5.5f, 0}, {6, 1, 6});                                     // from 5 up
+  f.w.box("Beam", {60, 4.4f, 0}, {6, 0.2f, 6});                                  // at head height
+  f.w.box("Ghost", {90, 1, 0}, {6, 2, 6})->setTrigger(true);                      // a trigger
+  f.w.box("Rock", {120, 1, 0}, {6, 2, 6}, CoverWorld::kTerrainLayer);             // not an obstacle layer
+  struct Room {
+    Vec3 at;
+    bool fits;
+  };
+  for (const Room& r : {Room{{0, 0, 1.65f}, true}, Room{{0, 0, 1.55f}, false}, Room{{30, 0, 0}, true},
+                       Room{{60, 0, 0}, false}, Room{{90, 0, 0}, true}, Room{{120, 0, 0}, true}}) {
+    SCOPED_TRACE(r.at.x);
+    EXPECT_EQ(g.HasSpaceForSoldier(r.at), r.fits);
+  }
+  // The own wall hides the threat; another object does only when it is close to the eye.
+  f.w.box("Near", {200, 2.6f, 1.5f}, {4, 1, 1});
+  f.w.box("Far", {220, 2.6f, 5}, {4, 1, 1});
+  EXPECT_FALSE(g.CanLookAtThreatFromPose({0, 0, 2}, 1.1f, {0, 0, -20}, wall));
+  EXPECT_TRUE(g.CanLookAtThreatFromPose({0, 0, 2}, 4.1f, {0, 0, -20}, wall));
+  EXPECT_FALSE(g.CanLookAtThreatFromPose({200, 0, 0}, 2.6f, {200, -1.5f, 40}, wall));
+  EXPECT_TRUE(g.CanLookAtThreatFromPose({220, 0, 0}, 2.6f, {220, -1.5f, 40}, wall));
+}
+
 // --- Facing ---------------------------------------------------------------------------------------------------
 
 TEST(CoverCandidates, AClearViewGivesALevelFacingEvenFromATiltedOne) {
