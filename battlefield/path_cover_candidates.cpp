@@ -85,7 +85,8 @@ eng::Vec3 PathCoverGenerator::GetSurfaceBasedCoverRawPosition(const eng::Collide
 
 bool PathCoverGenerator::HasSpaceForSoldier(const eng::Vec3& pos) const {
   const eng::Vec3 low = pos + eng::math::kUp * (_SoldierRadius + 0.05f);
-  const eng::Vec3 high = pos + eng::math::kUp * std::max(_SoldierRadius + 0.1f, _SoldierHeightStanding - _SoldierRadius);
+  const float top = std::max(_SoldierRadius + 0.1f, _SoldierHeightStanding - _SoldierRadius);
+  const eng::Vec3 high = pos + eng::math::kUp * top;
   return !eng::PhysicsWorld::of(runtime()).checkCapsule(low, high, _SoldierRadius, _ObstacleLayerMask,
                                                         eng::QueryTriggers::Ignore);
 }
@@ -103,7 +104,8 @@ float PathCoverGenerator::ScoreCandidate(const eng::Collider& obstacle, const en
 void PathCoverGenerator::GenerateCandidatesForObstacle(const eng::Collider& obstacle,
                                                        const std::vector<eng::Vec3>& /*pathSamples*/,
                                                        int nearestIndex, const eng::Vec3& threatPoint,
-                                                       const eng::Vec3& nearestPathPoint, GlobalEnums::Faction coverFaction,
+                                                       const eng::Vec3& nearestPathPoint,
+                                                       GlobalEnums::Faction coverFaction,
                                                        const std::vector<eng::Vec3>& knownCovers,
                                                        std::vector<CoverCandidate>& output) {
   const eng::Bounds b = obstacle.bounds();

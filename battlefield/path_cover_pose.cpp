@@ -252,7 +252,8 @@ bool PathCoverGenerator::TryFindClearRotatedForward(const eng::Vec3& eye, const 
   if (_ForwardClearanceMaxSteps <= 0) return false;
   const float step = std::max(0.1f, _ForwardClearanceStepAngle) * static_cast<float>(sign);
   for (int i = 1; i <= _ForwardClearanceMaxSteps; ++i) {
-    const eng::Vec3 dir = flatNormalized(eng::math::angleAxis(step * static_cast<float>(i), eng::math::kUp) * baseForward);
+    const eng::Quat turn = eng::math::angleAxis(step * static_cast<float>(i), eng::math::kUp);
+    const eng::Vec3 dir = flatNormalized(turn * baseForward);
     if (lengthSq(dir) < kMinDirectionSq) continue;
     std::optional<eng::RaycastHit> hit;
     const bool clear = IsForwardClearFromEye(eye, dir, hit);

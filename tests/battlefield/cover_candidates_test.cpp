@@ -321,7 +321,8 @@ TEST(CoverCandidates, TallObstaclePosesComeInTheWeightsRatioAndOneUsableLevelDra
   const eng::Quat outward = eng::math::lookRotation({0, 0, 1});  // a free view at every eye height
   int counts[4] = {};
   constexpr int kRuns = 1200;
-  for (int i = 0; i < kRuns; ++i) ++counts[static_cast<int>(g.ChooseCoverLevelByForwardClearance(spot, threat, house, outward))];
+  for (int i = 0; i < kRuns; ++i)
+    ++counts[static_cast<int>(g.ChooseCoverLevelByForwardClearance(spot, threat, house, outward))];
   EXPECT_EQ(counts[0], 0);
   EXPECT_NEAR(counts[1] / double(kRuns), 1.0 / 6, 0.04);
   EXPECT_NEAR(counts[2] / double(kRuns), 3.0 / 6, 0.05);
@@ -350,7 +351,8 @@ TEST(CoverCandidates, LevelChoiceFollowsTheObstaclesHeight) {
     EXPECT_EQ(g.ChooseCoverLevel({40, 0, 2}, {40, 0, -20}, kerb, toThreat, true), CoverLevel::None);
     EXPECT_EQ(g.ChooseCoverLevel({40, 0, 2}, {40, 0, -20}, kerb), CoverLevel::None);
   }
-  EXPECT_EQ(g.GetPoseCheckOrder(wall), (std::vector<CoverLevel>{CoverLevel::Crouch, CoverLevel::Standing, CoverLevel::Prone}));
+  EXPECT_EQ(g.GetPoseCheckOrder(wall),
+            (std::vector<CoverLevel>{CoverLevel::Crouch, CoverLevel::Standing, CoverLevel::Prone}));
   EXPECT_EQ(g.GetPoseCheckOrder(kerb), std::vector<CoverLevel>{CoverLevel::None});
   EXPECT_FALSE(g.HasCoverAtHeight({0, 0, 0}, {0, 4.1f, 0.005f}, wall, 0));
 }
