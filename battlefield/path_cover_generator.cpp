@@ -334,14 +334,6 @@ CoverLevel PathCoverGenerator::GetPreferredLevelForObstacle(const eng::Collider*
   return CoverLevel::None;
 }
 
-void PathCoverGenerator::GenerateCandidatesForObstacle(const eng::Collider& /*obstacle*/,
-                                                       const std::vector<eng::Vec3>& /*pathSamples*/,
-                                                       int /*nearestIndex*/, const eng::Vec3& /*threatPoint*/,
-                                                       const eng::Vec3& /*nearestPathPoint*/,
-                                                       Faction /*coverFaction*/,
-                                                       const std::vector<eng::Vec3>& /*knownCovers*/,
-                                                       std::vector<CoverCandidate>& /*output*/) {}
-
 void PathCoverGenerator::GenerateCounterCovers(const std::vector<eng::Vec3>& /*pathVertices*/,
                                                Faction /*pathFaction*/,
                                                std::vector<eng::Ref<eng::Collider>>& /*disabledColliders*/,

@@ -16,11 +16,13 @@
 // block the tests nor count as obstacles; a scope guard switches them back on at the end of the run, also
 // when a step fails.
 #include <array>
+#include <optional>
 #include <vector>
 
 #include "core/enums/global_enums.hpp"
 #include "engine/geom/bounds.hpp"
 #include "engine/math/math.hpp"
+#include "engine/physics/physics_types.hpp"
 #include "engine/runtime/layers.hpp"
 #include "engine/runtime/object.hpp"
 #include "engine/runtime/ref.hpp"
@@ -214,8 +216,9 @@ class PathCoverGenerator : public eng::Component {
   static eng::Vec3 Flatten(const eng::Vec3& v);
 
   // --- Later passes -----------------------------------------------------------------------------------------
-  // The candidate cover points behind one obstacle, appended to output. Until the candidate builder exists it
-  // appends nothing (tests put a scripted builder in its place).
+  // The candidate cover points behind one obstacle, appended to output: positions across its width on its far
+  // side, each snapped, spaced, given room, a facing and a pose, and scored. Virtual so that tests can put a
+  // scripted builder in its place.
   virtual void GenerateCandidatesForObstacle(const eng::Collider& obstacle, const std::vector<eng::Vec3>& pathSamples,
                                              int nearestIndex, const eng::Vec3& threatPoint,
                                              const eng::Vec3& nearestPathPoint, GlobalEnums::Faction coverFaction,
@@ -231,6 +234,62 @@ class PathCoverGenerator : public eng::Component {
                                           int defendingSoldierCount, bool isProcedural,
                                           std::vector<eng::Ref<eng::Collider>>& disabledColliders,
                                           std::vector<eng::Vec3>& allKnownCovers, int targetCovers);
+
+  // --- Candidates behind one obstacle ---------------------------------------------------------------------
+  // How far behind the obstacle's far face a soldier of this level sits.
+  float GetCoverBackOffsetForObstacle(const eng::Collider* obstacle, CoverLevel level,
+                                      const eng::Vec3& awayFromThreat) const;
+  // Unsnapped: placed from the collider's real surface where it can be, else from its bounds.
+  eng::Vec3 GetSurfaceBasedCoverRawPosition(const eng::Collider* obstacle, const eng::Vec3& obstacleCenter,
+                                            const eng::Vec3& lateralOffset, const eng::Vec3& awayFromThreat,
+                                            float backOffset) const;
+  // A standing soldier's capsule there touches no obstacle.
+  bool HasSpaceForSoldier(const eng::Vec3& pos) const;
+  // Half the size of a box with these half extents along direction; 0 for a zero direction.
+  static float ProjectedExtent(const eng::Vec3& extents, const eng::Vec3& direction);
+  // Near and tall obstacles first; a pose that suits the obstacle's height adds a little.
+  float ScoreCandidate(const eng::Collider& obstacle, const eng::Vec3& nearestPathPoint, CoverLevel level) const;
+
+  // --- Pose choice and forward clearance ---------------------------------------------------------------------
+  // The level a soldier behind expectedCover takes against the threat; None when none fits.
+  CoverLevel ChooseCoverLevel(const eng::Vec3& coverPosition, const eng::Vec3& threatPoint,
+                              const eng::Collider* expectedCover, const eng::Quat& desiredRotation,
+                              bool hasDesiredRotation) const;
+  CoverLevel ChooseCoverLevel(const eng::Vec3& coverPosition, const eng::Vec3& threatPoint,
+                              const eng::Collider* expectedCover) const;
+  // Body cover (or the obstacle in the way) and a free view straight ahead; the threat need not be seen.
+  CoverLevel ChooseCoverLevelByForwardClearance(const eng::Vec3& coverPosition, const eng::Vec3& threatPoint,
+                                                const eng::Collider* expectedCover,
+                                                const eng::Quat& desiredRotation) const;
+  std::vector<CoverLevel> GetPoseCheckOrder(const eng::Collider* obstacle) const;
+  bool ObstacleHeightCanSupportLevel(const eng::Collider* obstacle, CoverLevel level) const;
+  // One draw from the shared generator, by the levels' weights.
+  CoverLevel PickWeightedUsableLevel(const std::vector<CoverLevel>& usableLevels) const;
+  bool HasCoverAtHeight(const eng::Vec3& threatPoint, const eng::Vec3& soldierPos, const eng::Collider* expectedCover,
+                        float bodyHeight) const;
+  bool HasCoverBetweenThreatAndSoldier(const eng::Vec3& threatPoint, const eng::Vec3& soldierPos,
+                                       const eng::Collider* expectedCover) const;
+  bool CanLookAtThreatFromPose(const eng::Vec3& coverPosition, float eyeHeight, const eng::Vec3& threatPoint,
+                               const eng::Collider* ownCover) const;
+  bool IsObstacleBetweenThreatAndSoldier2D(const eng::Vec3& threatPoint, const eng::Vec3& soldierPos,
+                                           const eng::Collider* obstacle) const;
+  // A standing soldier facing a wall taller than his eyes right in front of him.
+  bool IsRotationBlockedImmediately(const eng::Vec3& position, const eng::Vec3& lookDir, const eng::Collider* ownCover,
+                                    CoverLevel level) const;
+  bool IsForwardClearFromEye(const eng::Vec3& eye, const eng::Vec3& forward, std::optional<eng::RaycastHit>& hit) const;
+  // +1 turns clockwise seen from above; the sign turns away from what blocked the view.
+  static int GetRotationSignAwayFromInitialHit(const eng::Vec3& eye, const eng::Vec3& baseForward,
+                                               const eng::RaycastHit& initialHit);
+  bool TryFindClearRotatedForward(const eng::Vec3& eye, const eng::Vec3& baseForward, int sign,
+                                  eng::Vec3& clearForward) const;
+  // A level facing with a free view from the level's eye; false (and the desired facing) when none is found.
+  bool TryResolveForwardClearanceRotation(const eng::Vec3& position, CoverLevel level,
+                                          const eng::Quat& desiredRotation, eng::Quat& resolvedRotation) const;
+  void DrawForwardClearanceDebug(const eng::Vec3& eye, const eng::Vec3& forward, bool clear) const;
+  // Per level; every level other than prone and crouch counts as standing.
+  float GetEyeHeightForLevel(CoverLevel level) const;
+  float GetBodyCoverHeightForLevel(CoverLevel level) const;
+  int GetPoseRandomWeight(CoverLevel level) const;
 
   // Removes a generated object: at once outside play (nothing else will end the frame), else at the end of
   // the frame like any other destroy.

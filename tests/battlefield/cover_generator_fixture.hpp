@@ -18,6 +18,7 @@
 #include "engine/app/app.hpp"
 #include "engine/geom/mesh.hpp"
 #include "engine/nav/nav_builder.hpp"
+#include "engine/nav/nav_obstacle.hpp"
 #include "engine/nav/nav_source.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -65,6 +66,7 @@ class RecordingGenerator : public PathCoverGenerator {
   std::vector<FallbackCall> fallbackCalls;
   std::function<void(const eng::Collider&, std::vector<Candidate>&)> script;
   std::function<void()> duringRun;  // runs inside the counter pass, before the colliders come back
+  bool realCandidates = false;      // build the candidates for real after recording the offer
 
   void GenerateCandidatesForObstacle(const eng::Collider& obstacle, const std::vector<eng::Vec3>& pathSamples,
                                      int nearestIndex, const eng::Vec3& threatPoint, const eng::Vec3& nearestPathPoint,
@@ -73,6 +75,9 @@ class RecordingGenerator : public PathCoverGenerator {
     offers.push_back({&obstacle, nearestIndex, threatPoint, nearestPathPoint, coverFaction, knownCovers,
                       pathSamples.size()});
     if (script) script(obstacle, output);
+    if (realCandidates)
+      PathCoverGenerator::GenerateCandidatesForObstacle(obstacle, pathSamples, nearestIndex, threatPoint,
+                                                        nearestPathPoint, coverFaction, knownCovers, output);
   }
   void GenerateCounterCovers(const std::vector<eng::Vec3>& pathVertices, Faction pathFaction,
                              std::vector<eng::Ref<eng::Collider>>&, std::vector<eng::Vec3>& allKnownCovers) override {
@@ -101,6 +106,10 @@ class RecordingGenerator : public PathCoverGenerator {
 struct CoverOptions {
   bool play = true;
   bool navMesh = false;
+  // Mesh settings for the candidate builder: obstacles carved out wider than a soldier, so that low covers
+  // snap to the mesh border clear of their wall. 0 keeps the project's own.
+  float navAgentRadius = 0;
+  float navCellSize = 0;
   int32_t seed = 5;
 };
 
@@ -129,7 +138,10 @@ class CoverWorld {
     ground->addComponent<eng::BoxCollider>();
     if (options.navMesh) {
       ground->addComponent<eng::NavSource>()->setMesh(eng::Mesh::primitive(eng::PrimitiveType::Box));
-      object("NavBuilder")->addComponent<eng::NavBuilder>();
+      auto* builder = object("NavBuilder")->addComponent<eng::NavBuilder>();
+      if (options.navAgentRadius > 0) builder->settings.agentRadius = options.navAgentRadius;
+      if (options.navCellSize > 0) builder->settings.cellSize = options.navCellSize;
+      if (options.navAgentRadius > 0 || options.navCellSize > 0) builder->rebuild();
     }
     eng::Object* templates = object("Templates");
     templates->setActive(false);
@@ -183,6 +195,13 @@ class CoverWorld {
     o->setLayer(layer);
     auto* c = o->addComponent<eng::BoxCollider>();
     c->setSize(size);
+    return c;
+  }
+  // An obstacle the navigation mesh is carved around.
+  eng::BoxCollider* carved(const std::string& name, const eng::Vec3& center, const eng::Vec3& size) {
+    eng::BoxCollider* c = box(name, center, size);
+    auto* cut = c->object().addComponent<eng::NavObstacle>();
+    cut->size = size;
     return c;
   }
   // A 2 x 2 x 2 block standing on the ground at (x, z).
