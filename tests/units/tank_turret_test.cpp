@@ -262,6 +262,13 @@ TEST(TankGunnerSearch, TheRangeItselfCountsTiesGoToTheEarlierEntryAndBothRoadsAg
   SpatialIndexSettings::enabled = true;
 }
 
+// A crewless gun would turn into a wreck on its first step; this one stays a listed gun.
+class StandingFieldGun : public ArtilleryUnit {
+ public:
+  void UpdateBehavior() override {}
+  void UpdateShooting() override {}
+};
+
 TEST(TankGunnerSearch, PlanesListedFieldGunsAndThePlayersSoldierAreNeverChosenInfantryCrewsAndTanksAre) {
   enum class Kind { Infantry, Tank, PlayersTankBody, Plane, FieldGun, PlayersSoldier };
   struct Case {
@@ -297,7 +304,7 @@ TEST(TankGunnerSearch, PlanesListedFieldGunsAndThePlayersSoldierAreNeverChosenIn
           break;
         case Kind::Plane: unit = near->addComponent<SoldierWW1_Plane>(); break;
         case Kind::FieldGun:
-          unit = near->addComponent<ArtilleryUnit>();
+          unit = near->addComponent<StandingFieldGun>();
           unit->_IsTank = unit->_IsMilitaryEquipment = true;  // listed as a tank, as side-wide orders want it
           break;
         case Kind::PlayersSoldier: unit = near->addComponent<SoldierWW1_FPS>(); break;
