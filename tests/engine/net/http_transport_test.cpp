@@ -88,10 +88,10 @@ TEST_F(HttpTransport, ALargePostArrivesWhole) {
 }
 
 TEST_F(HttpTransport, ManyInFlightFinishInAnyOrder) {
-  // The first requests are answered last.
+  // The first requests are answered last, each half a second after the next: wide enough for a busy machine.
   Json script = Json::object();
   constexpr int kCount = 6;
-  for (int i = 1; i <= kCount; ++i) script["/echo"][std::to_string(i)] = Json{{"delay", 0.3 + 0.15 * (kCount - i)}, {"body", std::to_string(i)}};
+  for (int i = 1; i <= kCount; ++i) script["/echo"][std::to_string(i)] = Json{{"delay", 0.3 + 0.5 * (kCount - i)}, {"body", std::to_string(i)}};
   peer.script(script);
   std::vector<HttpHandle> handles;
   for (int i = 0; i < kCount; ++i) {
