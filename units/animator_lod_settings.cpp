@@ -8,9 +8,10 @@ namespace game {
 
 namespace {
 
+// Never destroyed: records may outlive static destruction (the content keeps them to the end of the process).
 std::vector<AnimatorLODSettings*>& liveSettings() {
-  static std::vector<AnimatorLODSettings*> all;
-  return all;
+  static auto* all = new std::vector<AnimatorLODSettings*>;
+  return *all;
 }
 
 int nextInstanceId() {

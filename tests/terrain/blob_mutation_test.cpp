@@ -22,7 +22,8 @@ std::atomic<std::size_t> gLargest{0};
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
 
-// The largest single allocation while tracking is on. Every other operator new form reaches this one.
+// The largest single allocation while tracking is on. Every other unaligned form is replaced too and reaches this
+// one, so that no allocation of the sanitizers' own forms is handed to the free below.
 void* operator new(std::size_t size) {
   if (gTracking.load(std::memory_order_relaxed)) {
     std::size_t seen = gLargest.load(std::memory_order_relaxed);
@@ -32,8 +33,21 @@ void* operator new(std::size_t size) {
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return ::operator new(size);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size) { return ::operator new(size); }
+void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return ::operator new(size, tag); }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 using game::Vellacraft::Serialization;
 using game::Vellacraft::TerrainFileData;

@@ -318,17 +318,22 @@ TEST(ArtilleryCrew, AServingMemberWithoutGroundDiesOnceTheCappedFallingTimeReach
       EXPECT_TRUE(m._IsAlive);
       continue;
     }
+    // The dead member's component may be freed at the end of its last frame: read it through a handle.
+    const eng::Ref<SoldierWW1_ArtilleryCrew> member = &m;
+    const float limit = m._DieAfterFallingTime;
     int frames = 0;
     float before = 0;
-    while (m._IsAlive && frames < 64) {
-      before = m._FallingTimer;
+    while (member && member->_IsAlive && frames < 64) {
+      before = member->_FallingTimer;
       w.stepWith(row.dt, 1);
       ++frames;
     }
-    EXPECT_FALSE(m._IsAlive);
+    EXPECT_TRUE(!member || !member->_IsAlive);
     EXPECT_EQ(frames, row.fallingFrames);
-    EXPECT_LT(before, m._DieAfterFallingTime);
-    EXPECT_GE(m._FallingTimer, m._DieAfterFallingTime);
+    EXPECT_LT(before, limit);
+    if (member) {
+      EXPECT_GE(member->_FallingTimer, limit);
+    }
     if (gun) {
       EXPECT_FALSE(inCrew(*gun, &m));
     }
