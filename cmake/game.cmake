@@ -8,3 +8,9 @@ endforeach()
 add_library(game STATIC ${_src})
 target_include_directories(game PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(game PUBLIC engine)
+if(WW_FUZZ)
+  # clang 14 fails to emit this file's coroutine frames under both coverage and the undefined-behaviour checks
+  # ("cannot represent a difference across sections"); it keeps coverage and the address checks.
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/community/map_api_client.cpp PROPERTIES
+                              COMPILE_OPTIONS "-fno-sanitize=undefined")
+endif()
