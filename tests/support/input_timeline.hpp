@@ -31,8 +31,8 @@ class InputTimeline {
   InputTimeline& wait(int frames) { return frame(cursor_ + frames); }
   int cursor() const { return cursor_; }
 
-  InputTimeline& keyDown(eng::Key k) { return add({eng::InputEvent::Type::KeyDown, k}); }
-  InputTimeline& keyUp(eng::Key k) { return add({eng::InputEvent::Type::KeyUp, k}); }
+  InputTimeline& keyDown(eng::Key k) { return add(key(eng::InputEvent::Type::KeyDown, k)); }
+  InputTimeline& keyUp(eng::Key k) { return add(key(eng::InputEvent::Type::KeyUp, k)); }
   // Held from the cursor for `frames` frames.
   InputTimeline& holdKey(eng::Key k, int frames) {
     keyDown(k);
@@ -89,6 +89,12 @@ class InputTimeline {
   InputTimeline& add(eng::InputEvent e) {
     events_[cursor_].push_back(std::move(e));
     return *this;
+  }
+  static eng::InputEvent key(eng::InputEvent::Type type, eng::Key k) {
+    eng::InputEvent e;
+    e.type = type;
+    e.key = k;
+    return e;
   }
   static eng::InputEvent mouse(eng::InputEvent::Type type, int button, eng::Vec2 p) {
     eng::InputEvent e;
