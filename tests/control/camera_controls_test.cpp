@@ -40,12 +40,14 @@ TEST(StrategyCamera, KeysZoomWithinTheLimitsOnlyAfterSetUpAndAFieldLeftBelowTheR
 
   w.script().keyDown(eng::Key::W);
   w.step(16);
+  EXPECT_FALSE(w.tutorialStepReported(2));
   // 12 degrees a second; the return above 29 gives a little back in the first frames.
   EXPECT_NEAR(w.fov(), 27, 0.05f);
   EXPECT_FALSE(w.controls()->_IsZooming) << "cleared above 20";
   w.step(48);
   EXPECT_NEAR(w.fov(), 18, 0.05f);
   EXPECT_TRUE(w.controls()->_IsZooming);
+  EXPECT_TRUE(w.tutorialStepReported(2)) << "zoomed in below 20";
   w.step(200);
   EXPECT_EQ(w.fov(), 8);
   w.script().keyUp(eng::Key::W);
@@ -136,10 +138,12 @@ TEST(StrategyCamera, ADragPansWithTheFrameClampAndZoomedInMovesInDepthWithinTheR
     w.step(3);  // the drag is sampled for the glide at most every 0.05 s: this one is
     w.script().touchBegin(0, kAt);
     w.step();
+    EXPECT_FALSE(w.tutorialStepReported(1));
     const eng::Vec3 before = w.cam().localPosition();
     w.script().touchMove(0, kAt + c.move);
     w.step();
     const eng::Vec3 moved = w.cam().localPosition() - before;
+    EXPECT_TRUE(w.tutorialStepReported(1)) << "dragged";
     EXPECT_NEAR(moved.x, c.dx, 1e-4);
     EXPECT_NEAR(moved.z, c.dz, 1e-4);
     if (c.range > 0) {

@@ -1,8 +1,10 @@
 #pragma once
 // A hub scene with the strategy camera on its rig, scripted input and a physics world: the rig stands at
 // (0, 50, -80) unturned, the camera looks down 35 degrees with a field of view of 30, the side stops are
-// -50 and 50, and the hub's terrain quality component counts its re-applies. A sandbox world adds the
-// sandbox controller and a ground box on the "Terrain" layer whose top is at height 0.
+// -50 and 50, the hub's terrain quality component counts its re-applies and its tutorial keeps the steps
+// reported. A sandbox world adds the sandbox controller and a ground box on the "Terrain" layer whose top
+// is at height 0.
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -10,6 +12,7 @@
 
 #include "control/camera_controls.hpp"
 #include "core/terrain_optimizations.hpp"
+#include "core/tutorial_controller.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
@@ -45,6 +48,7 @@ class CameraWorld : public testing_hub::HubWorld {
       };
       GameController* hub = objects["GameController"]->getComponent<GameController>();
       hub->_TerrainOptimizations = make("Quality")->addComponent<QualityProbe>();
+      hub->_TutorialController = make("Tutorial")->addComponent<TutorialController>();
       if (o.sandbox) {
         eng::Object* ground = make("Ground");
         ground->setLayer(10);
@@ -86,6 +90,10 @@ class CameraWorld : public testing_hub::HubWorld {
   float fov() const { return camera()->fieldOfView; }
   QualityProbe* quality() const { return component<QualityProbe>("Quality"); }
   SandboxController* sandbox() const { return component<SandboxController>("Sandbox"); }
+  bool tutorialStepReported(int step) const {
+    const std::vector<int>& steps = component<TutorialController>("Tutorial")->reportedSteps();
+    return std::find(steps.begin(), steps.end(), step) != steps.end();
+  }
 
   // Runs until the delayed set-up has happened, and the camera's first frame after it (in which a drag
   // is still blocked, as after a pinch).
