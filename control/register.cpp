@@ -1,5 +1,11 @@
 // Registers this folder's component and record types with the engine's type registry.
 #include "control/bolt_mechanism.hpp"
+#include "control/cam_fps_hands_follow.hpp"
+#include "control/camera_controls.hpp"
+#include "control/freeview_camera.hpp"
+#include "control/menu_camera_detail.hpp"
+#include "control/tps_raycast_camera.hpp"
+#include "control/transform_followers.hpp"
 #include "control/fps_controller_artillery.hpp"
 #include "control/fps_controller_soldier_static_machinegun.hpp"
 #include "control/fps_controller_tank.hpp"
@@ -11,5 +17,13 @@ void registerControlTypes() {
   eng::registerType<FpsController_Artillery>("FpsController_Artillery");
   eng::registerType<FpsController_Soldier_StaticMachinegun>("FpsController_Soldier_StaticMachinegun");
   eng::registerType<BoltMechanism>("BoltMechanism");
+  eng::registerType<CameraControls>("CameraControls");
+  eng::registerType<TPSRaycastCamera>("TPSRaycastCamera");
+  eng::registerType<FreeviewCamera>("FreeviewCamera");
+  eng::registerType<CamFpsHandsFollow>("CamFpsHandsFollow");
+  eng::registerType<MenuCameraDetail>("MenuCameraDetail");
+  eng::registerType<DistanceAdjustor>("DistanceAdjustor");
+  eng::registerType<LookAtCamera>("LookAtCamera");
+  eng::registerType<LookAtTransform>("LookAtTransform");
 }
 }  // namespace game

@@ -6,7 +6,7 @@
 #include "core/build_enemy_formation.hpp"
 #include "core/building_controller.hpp"
 #include "core/button_conditional_formating.hpp"
-#include "core/camera_controls.hpp"
+#include "control/camera_controls.hpp"
 #include "core/crosshair.hpp"
 #include "core/faction_controller.hpp"
 #include "core/fps_canvas_update_buttons.hpp"

@@ -14,7 +14,6 @@
 #include "core/build_slot.hpp"
 #include "core/building_controller.hpp"
 #include "core/button_conditional_formating.hpp"
-#include "core/camera_controls.hpp"
 #include "core/chapter_conditionable.hpp"
 #include "core/crosshair.hpp"
 #include "core/cutscene_activator.hpp"
@@ -103,7 +102,6 @@ void registerCoreTypes() {
   eng::registerType<FactionController>("FactionController");
   eng::registerType<BuildingController>("BuildingController");
   eng::registerType<MoneyManager>("MoneyManager");
-  eng::registerType<CameraControls>("CameraControls");
   eng::registerType<BuildEnemyFormation>("BuildEnemyFormation");
   eng::registerType<ButtonConditionalFormating>("ButtonConditionalFormating");
   eng::registerType<TrenchManager>("TrenchManager");

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/camera_controls.hpp"
+#include "control/camera_controls.hpp"
 #include "core/game_controller.hpp"
 #include "core/saved_values.hpp"
 #include "engine/base/log.hpp"

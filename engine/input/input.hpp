@@ -21,6 +21,9 @@
 //    the mouse position until it lifts; further fingers never do, even after it lifted. While any finger is
 //    down the backend's own mouse events are dropped, because window systems copy touches into mouse
 //    events and each tap would otherwise count twice.
+//  - Code may add touches to the current frame after sampling (a desktop stand-in for fingers, run after the
+//    UI events read the frame): they are listed after the real fingers until the next sample, and never
+//    drive mouse button 0, the mouse position or the pointer movement.
 //  - Pointer movement ("Mouse X", "Mouse Y", pointerDelta) is the first touch's movement while it is down
 //    (none in the frame it began), else the mouse's.
 //  - Screen positions are pixels from the bottom-left corner, y up.
@@ -109,6 +112,8 @@ class Input : public System {
   const std::vector<Touch>& touches() const { return touches_; }
   // The finger that drives mouse button 0, or -1.
   int primaryFinger() const { return primary_; }
+  // Lists a touch made by code in this frame only (see the rules above).
+  void addTouch(const Touch& touch) { touches_.push_back(touch); }
   bool multiTouchEnabled() const { return settings_.multiTouch; }
   void setMultiTouchEnabled(bool enabled) { settings_.multiTouch = enabled; }
 

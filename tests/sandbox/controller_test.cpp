@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/camera_controls.hpp"
+#include "control/camera_controls.hpp"
 #include "core/game_controller.hpp"
 #include "core/game_types.hpp"
 #include "core/saved_values.hpp"
