@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "control/fps_controller_artillery.hpp"
+#include "control/fps_controller_soldier_static_machinegun.hpp"
 #include "control/fps_controller_soldier_ww1.hpp"
+#include "control/fps_controller_tank.hpp"
 #include "control/i_interactable.hpp"
 #include "core/saved_values.hpp"
 #include "core/scope_sight.hpp"
@@ -83,6 +86,41 @@ TEST(FpsControllerSteps, OwnStepsReplaceTheBasesAndTheBaseStepsReachTheSlots) {
     SCOPED_TRACE("a subclass without own steps runs its nearest base's");
     FpsWorld<OwnStepsChild> w;
     check(w.fps(), w);
+  }
+}
+
+// The vehicle and machine-gun controllers have their own creation steps: until their work fills them in they
+// take no camera (a hand-back destroys a tank's or field gun's camera, which must never be the scene's) and
+// neither walk nor look.
+template <class Controller>
+void expectStandInStill() {
+  FpsOptions o;
+  o.setup = [](FpsController& c) { c.object().getComponentInChildren<eng::Camera>(true)->isMain = false; };
+  FpsWorld<Controller> w(o);
+  Controller* c = w.fps();
+  EXPECT_EQ(c->cameraTransform.get(), nullptr);
+  w.step(10);
+  w.script().keyDown(eng::Key::W);
+  w.input().setVirtualAxis("Touchpad", {1, 1});
+  const eng::Vec3 feet = w.feet();
+  w.step(5);
+  EXPECT_LT(eng::math::distance(w.feet(), feet), 1e-3f);
+  EXPECT_EQ(c->rotation, 0);
+  EXPECT_EQ(w.walkingSounds(), 0);
+}
+
+TEST(FpsControllerSteps, TheVehicleAndMachineGunStandInsNeitherTakeTheSceneCameraNorWalk) {
+  {
+    SCOPED_TRACE("tank");
+    expectStandInStill<FpsController_Tank>();
+  }
+  {
+    SCOPED_TRACE("field gun");
+    expectStandInStill<FpsController_Artillery>();
+  }
+  {
+    SCOPED_TRACE("machine gun");
+    expectStandInStill<FpsController_Soldier_StaticMachinegun>();
   }
 }
 
