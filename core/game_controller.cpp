@@ -10,7 +10,7 @@
 #include "core/crosshair.hpp"
 #include "core/faction_controller.hpp"
 #include "core/fps_canvas_update_buttons.hpp"
-#include "core/fps_controller.hpp"
+#include "control/fps_controller.hpp"
 #include "core/info_controller.hpp"
 #include "core/level_setup.hpp"
 #include "core/mode_manager.hpp"

@@ -25,7 +25,8 @@
 //    UI events read the frame): they are listed after the real fingers until the next sample, and never
 //    drive mouse button 0, the mouse position or the pointer movement.
 //  - Pointer movement ("Mouse X", "Mouse Y", pointerDelta) is the first touch's movement while it is down
-//    (none in the frame it began), else the mouse's.
+//    (none in the frame it began), else the mouse's: the change of its position plus the relative motion
+//    reported while the pointer is locked (a locked pointer stays put, so only the motion tells).
 //  - Screen positions are pixels from the bottom-left corner, y up.
 //  - Virtual axes and buttons are written by widgets (the touch controls) and read like the others; a
 //    button's down and up are stamped with the frame in which they were written.
@@ -193,6 +194,7 @@ class Input : public System {
   Edge mouse_[3];
   Vec2 mousePosition_{0, 0};
   Vec2 mouseBefore_{0, 0};
+  Vec2 relativeMotion_{0, 0};  // this frame's locked-pointer motion
   bool mousePresent_ = false;
   Vec2 scroll_{0, 0};
   Vec2 pointerDelta_{0, 0};

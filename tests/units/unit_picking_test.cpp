@@ -6,7 +6,7 @@
 #include <string>
 
 #include "control/camera_controls.hpp"
-#include "core/fps_controller.hpp"
+#include "control/fps_controller.hpp"
 #include "core/ranks.hpp"
 #include "sandbox/sandbox_controller.hpp"
 #include "core/scenes_controller.hpp"

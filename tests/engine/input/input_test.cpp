@@ -238,6 +238,18 @@ TEST_F(InputTest, PointerAxesArePointerMovementTimesATenthAndTheWheelToo) {
   script.touchMove(0, {910, 900});
   frame();
   EXPECT_FLOAT_EQ(input.axisRaw("Mouse X"), 1.0f);
+  script.touchEnd(0, {910, 900});
+  frame();
+  frame();
+
+  // A locked pointer's relative motion is movement too, though its position stays.
+  script.mouseMotion({4, -2});
+  script.mouseMotion({1, 0});
+  frame();
+  EXPECT_EQ(input.pointerDelta(), Vec2(5, -2));
+  EXPECT_FLOAT_EQ(input.axisRaw("Mouse X"), 0.5f);
+  frame();
+  EXPECT_EQ(input.pointerDelta(), Vec2(0, 0));
 
   LogCapture logs;
   EXPECT_EQ(input.axisRaw("Nope"), 0);
