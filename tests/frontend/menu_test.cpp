@@ -13,6 +13,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/ui/ui_graphic.hpp"
 #include "engine/ui/ui_group.hpp"
+#include "frontend/ddol_script.hpp"
 #include "frontend/level_menu_button.hpp"
 #include "frontend/menu_back_from_community_maps.hpp"
 #include "frontend/menu_character_rotate.hpp"
@@ -360,6 +361,27 @@ TEST_F(SmallMenuParts, StarRowsShowTheFirstNAndClearOnEveryEnable) {
   row->setActive(false);
   row->setActive(true);
   EXPECT_FALSE(objs[0]->activeSelf());
+}
+
+TEST_F(SmallMenuParts, AKeptObjectOutlivesLaterScenesWithoutADuplicateCheck) {
+  const auto scene = [](eng::Runtime& r) {
+    eng::Object* root = r.createObject("Kept");
+    r.createObject("Child", root);
+    r.createObject("Other");
+    root->addComponent<DDOLscript>();
+  };
+  loadScene("Scene_A", scene);
+  eng::Ref<eng::Object> first = runtime().findByName("Kept");
+  loadScene("Scene_B", [](eng::Runtime&) {});
+  step();
+  ASSERT_TRUE(first);
+  EXPECT_NE(first->transform().find("Child"), nullptr);
+  EXPECT_EQ(runtime().findByName("Other"), nullptr);
+  loadScene("Scene_A", scene);
+  step();
+  int kept = 0;
+  for (eng::Object* o : runtime().objects()) kept += o && o->name() == "Kept" ? 1 : 0;
+  EXPECT_EQ(kept, 2);
 }
 
 }  // namespace
