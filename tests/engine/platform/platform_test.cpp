@@ -90,20 +90,22 @@ TEST(PlatformUrlOpener, OnlyWebAddressesAreHandedOn) {
   EXPECT_TRUE(rec.open("https://example.org/app?id=1"));
   EXPECT_TRUE(rec.open("http://127.0.0.1:8080/"));
   EXPECT_EQ(rec.opened(), (std::vector<std::string>{"https://example.org/app?id=1", "http://127.0.0.1:8080/"}));
-  EXPECT_TRUE(log.contains(LogLevel::Error, "Not opening \"javascript:alert(1)\": only http and https addresses are opened"));
+  EXPECT_TRUE(
+      log.contains(LogLevel::Error, "Not opening \"javascript:alert(1)\": only http and https addresses are opened"));
 }
 
 TEST(PlatformUrlOpener, TheDesktopOpenerGivesTheAddressAsOneArgumentWithoutAShell) {
-  const std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                    ("ww_opener_" + std::to_string(::getpid()));
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("ww_opener_" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::filesystem::path script = dir / "opener.sh";
   const std::filesystem::path out = dir / "args.txt";
   const std::filesystem::path pwned = dir / "pwned";
   {
     std::ofstream f(script);
-    f << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" << out.string() << ".tmp\"\nmv \"" << out.string() << ".tmp\" \""
-      << out.string() << "\"\n";
+    // Written aside and moved in place, so the test never reads half a file.
+    f << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" << out.string() << ".tmp\"\n"
+      << "mv \"" << out.string() << ".tmp\" \"" << out.string() << "\"\n";
   }
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
   const std::string url = "https://example.org/a b?x=1;touch " + pwned.string() + "&y=$(touch " + pwned.string() + ")";
@@ -123,7 +125,8 @@ TEST(PlatformUrlOpener, TheDesktopOpenerGivesTheAddressAsOneArgumentWithoutAShel
   EXPECT_FALSE(missing.open("https://example.org/"));
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
-  EXPECT_EQ(log.lines()[0].text.rfind("Cannot start " + (dir / "no-such-opener").string() + " to open an address: ", 0), 0u);
+  const std::string start = "Cannot start " + (dir / "no-such-opener").string() + " to open an address: ";
+  EXPECT_EQ(log.lines()[0].text.rfind(start, 0), 0u);
   std::filesystem::remove_all(dir);
 }
 
