@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "core/game_types.hpp"
+#include "engine/app/app.hpp"
 #include "engine/app/engine_types.hpp"
+#include "engine/platform/desktop.hpp"
 #include "engine/present/window_run.hpp"
 
 int main(int argc, char** argv) {
@@ -28,5 +30,7 @@ int main(int argc, char** argv) {
 
   eng::WindowHooks hooks;
   hooks.fallbackFont = std::string(WW_CONTENT_DIR) + "/fonts/DejaVuSans.ttf";
+  // A player's window: the machine's locale, and store pages open in the system's browser.
+  hooks.beforeStart = [](eng::App& app) { eng::provideDesktopServices(app.services()); };
   return eng::runWindow(*options, hooks);
 }
