@@ -9,6 +9,7 @@
 #include "core/game_types.hpp"
 #include "engine/app/app.hpp"
 #include "engine/app/engine_types.hpp"
+#include "engine/platform/desktop.hpp"
 #include "engine/present/window_run.hpp"
 
 int main(int argc, char** argv) {
@@ -31,8 +32,10 @@ int main(int argc, char** argv) {
 
   eng::WindowHooks hooks;
   hooks.fallbackFont = std::string(WW_CONTENT_DIR) + "/fonts/DejaVuSans.ttf";
-  // A mouse plays the strategy view as a finger does.
+  // A player's window: the machine's locale, store pages open in the system's browser, and a mouse that
+  // plays the strategy view as a finger does.
   hooks.beforeStart = [](eng::App& app) {
+    eng::provideDesktopServices(app.services());
     app.runtime().addSystem(std::make_unique<game::DesktopControls>(), game::DesktopControls::kOrder);
   };
   return eng::runWindow(*options, hooks);

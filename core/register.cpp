@@ -30,7 +30,6 @@
 #include "core/info_box.hpp"
 #include "core/info_controller.hpp"
 #include "core/level_configuration.hpp"
-#include "core/level_menu_button.hpp"
 #include "core/level_setup.hpp"
 #include "core/level_weather_manager.hpp"
 #include "core/lobby_controller.hpp"
@@ -98,7 +97,6 @@ void registerCoreTypes() {
   eng::registerType<InfoBox>("InfoBox");
   eng::registerType<ModeManager>("ModeManager");
   eng::registerType<TutorialController>("TutorialController");
-  eng::registerType<LevelMenuButton>("LevelMenuButton");
   eng::registerType<FactionController>("FactionController");
   eng::registerType<BuildingController>("BuildingController");
   eng::registerType<MoneyManager>("MoneyManager");

@@ -4,7 +4,7 @@
 
 #include "core/click_sound.hpp"
 #include "core/game_controller.hpp"
-#include "core/level_menu_button.hpp"
+#include "frontend/level_menu_button.hpp"
 #include "sandbox/sandbox_controller.hpp"
 #include "core/saved_values.hpp"
 #include "engine/base/log.hpp"

@@ -1,6 +1,6 @@
 #include "core/settings.hpp"
 
-#include "core/resolution_manager.hpp"
+#include "frontend/resolution_manager.hpp"
 #include "core/save_game.hpp"
 #include "core/saved_values.hpp"
 #include "engine/content/binder.hpp"

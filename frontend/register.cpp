@@ -5,21 +5,32 @@
 #include "frontend/auto_hide_if_overflow.hpp"
 #include "frontend/auto_translater.hpp"
 #include "frontend/canvas_group_lerp_alpha.hpp"
+#include "frontend/ddol_script.hpp"
 #include "frontend/fonts_setup.hpp"
 #include "frontend/language.hpp"
+#include "frontend/level_menu_button.hpp"
 #include "frontend/localization_menu.hpp"
 #include "frontend/localization_scale_changer.hpp"
 #include "frontend/localization_text.hpp"
 #include "frontend/lumen_mobile_notifications.hpp"
 #include "frontend/main_menu_manager.hpp"
+#include "frontend/menu_back_from_community_maps.hpp"
+#include "frontend/menu_chapter_controller.hpp"
+#include "frontend/menu_character_rotate.hpp"
+#include "frontend/menu_controller.hpp"
 #include "frontend/music_manager.hpp"
 #include "frontend/new_instance_audio_source.hpp"
 #include "frontend/offer_timer_ui.hpp"
+#include "frontend/options_menu.hpp"
 #include "frontend/random_sound.hpp"
+#include "frontend/rate_game_controller.hpp"
+#include "frontend/rating_activator.hpp"
+#include "frontend/rating_stars_update.hpp"
 #include "frontend/scroll_rect_arrows.hpp"
 #include "frontend/scroll_snap.hpp"
 #include "frontend/ui_offset.hpp"
 #include "frontend/ui_overflow_observer.hpp"
+#include "frontend/version_text.hpp"
 #include "frontend/xp_manager.hpp"
 
 namespace game {
@@ -56,5 +67,18 @@ void registerFrontendTypes() {
   eng::registerType<OfferTimerUI>("OfferTimerUI");
   eng::registerType<ScrollRectArrows>("ScrollRectArrows");
   eng::registerType<ScrollSnap>("ScrollSnap");
+
+  // Menus, options, level select and the rate prompt
+  eng::registerType<MenuController>("MenuController");
+  eng::registerType<MenuChapterController>("MenuChapterController");
+  eng::registerType<LevelMenuButton>("LevelMenuButton");
+  eng::registerType<RatingActivator>("RatingActivator");
+  eng::registerType<RatingStarsUpdate>("RatingStarsUpdate");
+  eng::registerType<MenuCharacterRotate>("MenuCharacterRotate");
+  eng::registerType<MenuBackFromCommunityMaps>("MenuBackFromCommunityMaps");
+  eng::registerType<OptionsMenu>("OptionsMenu");
+  eng::registerType<RateGameController>("RateGameController");
+  eng::registerType<VersionText>("VersionText");
+  eng::registerType<DDOLscript>("DDOLscript");
 }
 }  // namespace game

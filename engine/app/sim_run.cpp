@@ -137,8 +137,9 @@ int runSim(const SimOptions& options, std::ostream& out, const SimHooks& hooks) 
 
   const int64_t limit = options.frameLimit();
   // The matching line may already have come while the scene loaded.
-  for (int64_t n = 0; n < limit && !matched; ++n) app.step();
-  const bool limitHit = !until.empty() && !matched;
+  for (int64_t n = 0; n < limit && !matched && !app.runtime().quitRequested(); ++n) app.step();
+  // A game that asked to quit ended the run itself: no limit was reached.
+  const bool limitHit = !until.empty() && !matched && !app.runtime().quitRequested();
   open = false;
 
   const TimeState& t = app.runtime().timeState();

@@ -6,7 +6,8 @@
 //
 // Every log line is printed as it comes, as "[frame] LEVEL text", then a summary line and, last,
 // "state hash: <16 hex digits>". --frames or --seconds alone (or neither: kDefaultSeconds) end the run;
-// beside --until-log they limit it (else kUntilLogFrameLimit frames do). The frame that logs the matching
+// beside --until-log they limit it (else kUntilLogFrameLimit frames do); a quit the game asks for (the
+// runtime's requestQuit) ends it after that frame, with kSimOk. The frame that logs the matching
 // line runs to its end, but the lines after the match, and those of the shutdown, are not printed, so the
 // printed course ends at the match.
 #include <cstdint>
@@ -23,7 +24,7 @@ struct AppConfig;
 
 // Process exit codes of a run.
 enum SimExit : int {
-  kSimOk = 0,            // ran its frames or seconds, or met the --until-log text
+  kSimOk = 0,            // ran its frames or seconds, met the --until-log text, or the game quit
   kSimCannotStart = 1,   // the scene (or the data folder, or the content) could not be loaded
   kSimLimitReached = 2,  // --until-log text not seen within the frame or time limit
   kSimBadArguments = 64,

@@ -174,7 +174,7 @@ int runWindow(const WindowOptions& options, const WindowHooks& hooks) {
     const std::optional<int64_t> limit = options.frameLimit();
     using Clock = std::chrono::steady_clock;
     Clock::time_point last = Clock::now();
-    for (int64_t n = 0; !quit; ++n) {
+    for (int64_t n = 0; !quit && !app.runtime().quitRequested(); ++n) {
       const Clock::time_point now = Clock::now();
       const float realDt = n == 0 ? cfg.frameDt : std::chrono::duration<float>(now - last).count();
       last = now;

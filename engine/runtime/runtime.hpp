@@ -71,6 +71,10 @@ class Runtime {
   // Whether the game runs: true from the first step on. A scene that a tool loads and never steps (authoring
   // commands work on it) is not playing; such code destroys with destroyNow, played code with destroy.
   bool isPlaying() const { return time_.frameCount > 0; }
+  // The game asks to end the application (a quit button). Nothing stops here: the driver that steps the
+  // runtime (the headless runner, the window) ends its loop after the frame that asked.
+  void requestQuit() { quitRequested_ = true; }
+  bool quitRequested() const { return quitRequested_; }
 
   // --- Objects --------------------------------------------------------------------------------------
   // A new, active object at the parent's origin (or the world's), committed at once.
@@ -145,6 +149,7 @@ class Runtime {
   Runtime* previous_ = nullptr;
   Phase phase_ = Phase::Idle;
   bool shuttingDown_ = false;
+  bool quitRequested_ = false;
   TimeState time_;
   std::vector<Object*> objects_;
   size_t liveObjects_ = 0;

@@ -46,6 +46,8 @@ void ColliderPointerEvents::onInput() {
   if (in.mouseButtonDown(0)) {
     pressed_ = now;
     tell(now, [](ColliderPointerHandler& h) { h.onPointerPress(); });
+  } else if (pressed_ && in.mouseButton(0)) {
+    tell(pressed_, [](ColliderPointerHandler& h) { h.onPointerDrag(); });
   }
   if (in.mouseButtonUp(0)) {
     const Ref<Collider> was = pressed_;

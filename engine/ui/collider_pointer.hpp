@@ -6,6 +6,8 @@
 //   onPointerEnter / onPointerExit   the pointer came over it / left it (or the pointer went away)
 //   onPointerPress                    mouse button 0 (also the first touch) went down over it
 //   onPointerRelease                  the button came up over the collider it went down on
+//   onPointerDrag                     each later frame the button stays down after a press on it, wherever
+//                                     the pointer is (the collider must still be there and active)
 // The pointer is the mouse position, which follows the first touch while the screen is touched; with no
 // touch and no mouse in use there is no pointer. Widgets do not block these events; handlers that must
 // ignore presses on the UI ask isPointerOverUi() themselves. They come while the game is paused too.
@@ -27,6 +29,7 @@ class ColliderPointerHandler {
   virtual void onPointerExit() {}
   virtual void onPointerPress() {}
   virtual void onPointerRelease() {}
+  virtual void onPointerDrag() {}
 };
 
 class ColliderPointerEvents : public System {

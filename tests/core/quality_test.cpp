@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/level_setup.hpp"
-#include "core/resolution_manager.hpp"
+#include "frontend/resolution_manager.hpp"
 #include "core/saved_values.hpp"
 #include "core/settings.hpp"
 #include "core/terrain_optimizations.hpp"
@@ -48,13 +48,20 @@ class QualityTest : public ::testing::Test {
     SV::restoreStartValues();
     prefs_ = std::make_unique<eng::Preferences>(std::make_shared<JournalPrefs>(journal_));
     prefsScope_ = std::make_unique<eng::PreferencesScope>(*prefs_);
-    previous_ = ResolutionManager::setHandler(
-        [this] { journal_.lines.push_back("resolution " + std::to_string(SV::_QualityLevel)); });
+    // The display the lobby records; each level's screen width tells which level was applied last.
+    SV::_ScreenResX = 1000;
+    SV::_ScreenResY = 500;
   }
-  void TearDown() override {
-    ResolutionManager::setHandler(previous_);
-    SV::restoreStartValues();
+  void TearDown() override { SV::restoreStartValues(); }
+  // The stored level whose resolution the screen shows (-1: none of them).
+  int resolutionLevel() {
+    const eng::ScreenState& s = eng::RenderSystem::of(runtime_).screen();
+    const int widths[] = {650, 700, 750, 800, 1000};
+    for (int level = 0; level < 5; ++level)
+      if (s.width == widths[level] && s.height == widths[level] / 2 && s.fullScreen) return level;
+    return -1;
   }
+  void resetScreen() { eng::RenderSystem::of(runtime_).setResolution(1, 1, false); }
   int engineLevel() { return eng::RenderSystem::of(runtime_).quality().level; }
   const eng::ScreenEffect& effect() { return eng::RenderSystem::of(runtime_).screenEffect(); }
   void step(int frames = 1) {
@@ -64,7 +71,6 @@ class QualityTest : public ::testing::Test {
   Journal journal_;
   std::unique_ptr<eng::Preferences> prefs_;
   std::unique_ptr<eng::PreferencesScope> prefsScope_;
-  ResolutionManager::Handler previous_;
   eng::Runtime runtime_;
 };
 
@@ -77,6 +83,7 @@ TEST_F(QualityTest, StartAppliesTheStoredLevelOutsideTheMenuAndEngineLevelFiveIn
   for (const Case c : {Case{false, 3, 3}, Case{false, 0, 0}, Case{true, 2, 5}, Case{true, 0, 5}}) {
     SCOPED_TRACE(std::string(c.menu ? "menu" : "battle") + " with stored level " + std::to_string(c.stored));
     journal_.lines.clear();
+    resetScreen();
     eng::RenderSystem::of(runtime_).setQualityLevel(1);
     SV::_QualityLevel = c.stored;
 
@@ -92,7 +99,8 @@ TEST_F(QualityTest, StartAppliesTheStoredLevelOutsideTheMenuAndEngineLevelFiveIn
     EXPECT_EQ(engineLevel(), c.engineLevel);
     EXPECT_EQ(SV::_QualityLevel, c.stored);
     const std::string q = std::to_string(c.stored);
-    EXPECT_EQ(journal_.lines, (std::vector<std::string>{"resolution " + q, "terrain " + q, "save quality " + q}));
+    EXPECT_EQ(resolutionLevel(), c.stored);
+    EXPECT_EQ(journal_.lines, (std::vector<std::string>{"terrain " + q, "save quality " + q}));
     runtime_.destroy(obj);
     step();
   }
@@ -104,22 +112,27 @@ TEST_F(QualityTest, QualityOperationsKeepEngineAndStoredLevelsApart) {
   settings->_IsMenu = true;
   step();
   journal_.lines.clear();
+  resetScreen();
 
   settings->SetQuality(4);
   EXPECT_EQ(engineLevel(), 4);
   EXPECT_EQ(SV::_QualityLevel, 4);
-  EXPECT_EQ(journal_.lines, (std::vector<std::string>{"resolution 4", "save quality 4"}));
+  EXPECT_EQ(resolutionLevel(), 4);
+  EXPECT_EQ(journal_.lines, (std::vector<std::string>{"save quality 4"}));
 
   journal_.lines.clear();
+  resetScreen();
   settings->SetQualityLevelExplicitOnly(2);
   EXPECT_EQ(engineLevel(), 2);
   EXPECT_EQ(SV::_QualityLevel, 4);
+  EXPECT_EQ(resolutionLevel(), -1);
   EXPECT_TRUE(journal_.lines.empty());
 
   settings->SetQualityWithoutChangingQualityLevel(0);
   EXPECT_EQ(engineLevel(), 2);
   EXPECT_EQ(SV::_QualityLevel, 4);
-  EXPECT_EQ(journal_.lines, (std::vector<std::string>{"resolution 4", "save quality 4"}));
+  EXPECT_EQ(resolutionLevel(), 4);
+  EXPECT_EQ(journal_.lines, (std::vector<std::string>{"save quality 4"}));
 }
 
 TEST_F(QualityTest, PostProcessingFollowsTheLevelAtCreationAfterADelayAndOnEveryEnable) {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/level_menu_button.hpp"
+#include "frontend/level_menu_button.hpp"
 #include "sandbox/sandbox_controller.hpp"
 #include "engine/base/log.hpp"
 #include "hub_fixture.hpp"

@@ -160,5 +160,28 @@ TEST_F(AppSimRun, ExitCodesForLimitsAndScenesThatCannotLoad) {
   EXPECT_EQ(run({"--scene", "Fixture_Broken", "--frames", "1"}).code, kSimCannotStart);
 }
 
+TEST_F(AppSimRun, AQuitTheGameAsksForEndsTheRunAfterThatFrame) {
+  // Asks in its tenth frame.
+  struct Quitter : Component {
+    void onFrame() override {
+      if (Time::frameCount() == 10) runtime().requestQuit();
+    }
+  };
+  SimHooks hooks;
+  hooks.beforeStart = [](App& app) {
+    app.runtime().scenes().add("Code_Quit", [](Runtime& r) { r.createObject("Quitter")->addComponent<Quitter>(); });
+  };
+  for (const char* until : {"", "never logged"}) {
+    SimOptions o;
+    o.scene = "Code_Quit";
+    o.frames = 100;
+    if (*until) o.untilLog = until;
+    o.dataDir = (root / "data").string();
+    std::ostringstream out;
+    EXPECT_EQ(runSim(o, out, hooks), kSimOk) << out.str();
+    EXPECT_NE(out.str().find("summary: frames 10, "), std::string::npos) << out.str();
+  }
+}
+
 }  // namespace
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "engine/platform/local_time.hpp"
 #include "engine/platform/locale.hpp"
 #include "engine/platform/notifications.hpp"
+#include "engine/platform/url_opener.hpp"
+#include "engine/base/log.hpp"
 
 using namespace eng;
 
@@ -72,9 +75,59 @@ TEST(PlatformServices, AnAppFillsTheSlotsWithDeterministicDefaults) {
   EXPECT_EQ(locale->systemLanguage(), std::nullopt);
   EXPECT_NE(dynamic_cast<DesktopAdvertService*>(advertService()), nullptr);
   EXPECT_NE(dynamic_cast<RecordingNotificationService*>(notificationService()), nullptr);
+  EXPECT_NE(dynamic_cast<RecordingUrlOpener*>(urlOpener()), nullptr);
 
   provideDesktopServices(app.services());
   EXPECT_NE(dynamic_cast<DesktopLocaleProvider*>(localeProvider()), nullptr);
+  EXPECT_NE(dynamic_cast<DesktopUrlOpener*>(urlOpener()), nullptr);
+}
+
+TEST(PlatformUrlOpener, OnlyWebAddressesAreHandedOn) {
+  RecordingUrlOpener rec;
+  LogCapture log;
+  for (const char* bad : {"", "http://", "-https://x", "file:///etc/passwd", "javascript:alert(1)", " https://x"})
+    EXPECT_FALSE(rec.open(bad)) << bad;
+  EXPECT_TRUE(rec.open("https://example.org/app?id=1"));
+  EXPECT_TRUE(rec.open("http://127.0.0.1:8080/"));
+  EXPECT_EQ(rec.opened(), (std::vector<std::string>{"https://example.org/app?id=1", "http://127.0.0.1:8080/"}));
+  EXPECT_TRUE(
+      log.contains(LogLevel::Error, "Not opening \"javascript:alert(1)\": only http and https addresses are opened"));
+}
+
+TEST(PlatformUrlOpener, TheDesktopOpenerGivesTheAddressAsOneArgumentWithoutAShell) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("ww_opener_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::filesystem::path script = dir / "opener.sh";
+  const std::filesystem::path out = dir / "args.txt";
+  const std::filesystem::path pwned = dir / "pwned";
+  {
+    std::ofstream f(script);
+    // Written aside and moved in place, so the test never reads half a file.
+    f << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" << out.string() << ".tmp\"\n"
+      << "mv \"" << out.string() << ".tmp\" \"" << out.string() << "\"\n";
+  }
+  std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+  const std::string url = "https://example.org/a b?x=1;touch " + pwned.string() + "&y=$(touch " + pwned.string() + ")";
+  DesktopUrlOpener opener(script.string());
+  ASSERT_TRUE(opener.open(url));
+  for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i) ::usleep(10000);
+  std::ifstream in(out);
+  std::string count, arg;
+  std::getline(in, count);
+  std::getline(in, arg);
+  EXPECT_EQ(count, "1");
+  EXPECT_EQ(arg, url);
+  EXPECT_FALSE(std::filesystem::exists(pwned));
+
+  LogCapture log;
+  DesktopUrlOpener missing((dir / "no-such-opener").string());
+  EXPECT_FALSE(missing.open("https://example.org/"));
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].level, LogLevel::Error);
+  const std::string start = "Cannot start " + (dir / "no-such-opener").string() + " to open an address: ";
+  EXPECT_EQ(log.lines()[0].text.rfind(start, 0), 0u);
+  std::filesystem::remove_all(dir);
 }
 
 struct Heard : AdvertListener {

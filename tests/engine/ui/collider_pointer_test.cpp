@@ -19,6 +19,8 @@ struct SlotProbe : Component, ColliderPointerHandler {
   void onPointerExit() override { note("exit"); }
   void onPointerPress() override { note("press"); }
   void onPointerRelease() override { note("release"); }
+  void onPointerDrag() override { ++drags; }
+  int drags = 0;
 };
 
 class ColliderPointerTest : public UiTest {
@@ -80,6 +82,30 @@ TEST_F(ColliderPointerTest, MovingOffBeforeTheReleaseGivesExitAndNoRelease) {
   script.mouseUp(0, onScreen(other));
   frame();
   EXPECT_THAT(log, ElementsAre("Slot:enter", "Slot:press", "Slot:exit", "Other:enter"));
+}
+
+TEST_F(ColliderPointerTest, AHeldPressDragsEveryLaterFrameWhereverThePointerGoesUntilTheRelease) {
+  SlotProbe* probe = slot->getComponent<SlotProbe>();
+  script.mouseDown(0, onScreen(slot));
+  frame();
+  EXPECT_EQ(probe->drags, 0) << "the press frame is the press";
+  frame(2);
+  EXPECT_EQ(probe->drags, 2);
+  script.mouseMove({100, 900});  // off the collider: still the same drag
+  frame();
+  EXPECT_EQ(probe->drags, 3);
+  script.mouseUp(0, {100, 900});
+  frame(3);
+  EXPECT_EQ(probe->drags, 3);
+  EXPECT_EQ(other->getComponent<SlotProbe>()->drags, 0);
+  // A press that began over nothing drags nothing.
+  script.mouseDown(0, {100, 900});
+  frame();
+  script.mouseMove(onScreen(slot));
+  frame(2);
+  script.mouseUp(0, onScreen(slot));
+  frame();
+  EXPECT_EQ(probe->drags, 3);
 }
 
 TEST_F(ColliderPointerTest, WidgetsDoNotBlockThemAndIgnoredLayersAreNotPicked) {
