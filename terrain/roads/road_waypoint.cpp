@@ -41,18 +41,22 @@ Item* RoadWaypoint::FindItem() {
   return item.get();
 }
 
+bool RoadWaypoint::ParseCheckpointData(std::string_view text, int& roadId, int& index, int& styleId) {
+  std::vector<std::string_view> parts;
+  for (size_t cut; (cut = text.find('_')) != std::string_view::npos; text.remove_prefix(cut + 1))
+    parts.push_back(text.substr(0, cut));
+  parts.push_back(text);
+  if (parts.size() < 2) return false;
+  roadId = ParseCheckpointPart(parts[0]);
+  index = ParseCheckpointPart(parts[1]);
+  styleId = parts.size() > 2 ? ParseCheckpointPart(parts[2]) : 0;
+  return true;
+}
+
 void RoadWaypoint::ParseCheckpointText() {
   const Item* it = FindItem();
   if (!it || it->_CheckpointText.empty()) return;
-  std::vector<std::string_view> parts;
-  std::string_view rest = it->_CheckpointText;
-  for (size_t cut; (cut = rest.find('_')) != std::string_view::npos; rest.remove_prefix(cut + 1))
-    parts.push_back(rest.substr(0, cut));
-  parts.push_back(rest);
-  if (parts.size() < 2) return;
-  RoadId = ParseCheckpointPart(parts[0]);
-  Index = ParseCheckpointPart(parts[1]);
-  RoadStyleId = parts.size() > 2 ? ParseCheckpointPart(parts[2]) : 0;
+  ParseCheckpointData(it->_CheckpointText, RoadId, Index, RoadStyleId);
 }
 
 void RoadWaypoint::SetData(int roadId, int index, int styleId) {

@@ -40,6 +40,8 @@ class RoadWaypoint : public eng::Component {
   void SetData(int roadId, int index) { SetData(roadId, index, 0); }
   void ActivateVisual(bool active);
 
+  // The three numbers of a text, or false (nothing written) when it has fewer than two parts.
+  static bool ParseCheckpointData(std::string_view text, int& roadId, int& index, int& styleId);
   // One part of a checkpoint text: an optional sign and decimal digits within the 32-bit range, else 0.
   static int ParseCheckpointPart(std::string_view part);
 
