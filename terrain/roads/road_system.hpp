@@ -8,12 +8,15 @@
 // Roads and styles are shared-owned, so that data gathered for one rebuild (the connection cache among them)
 // stays readable while the registry drops a road.
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/content/codec.hpp"
+#include "engine/geom/bounds.hpp"
 #include "engine/math/math.hpp"
 #include "engine/runtime/object.hpp"
 #include "engine/runtime/ref.hpp"
@@ -146,8 +149,50 @@ class RoadSystem : public eng::Component {
     float widthMultiplier = 1;
   };
 
+  // ---- Road-end connection search records ---------------------------------------------------------------
+  // Curves are held as shared lists, so copies of a candidate or a result are cheap and a road the registry
+  // dropped while a cache survives stays readable.
+  using SharedCurve = std::shared_ptr<const std::vector<RoadSample>>;
+
+  // A road that a road end can join: its target curve and the box around it, grown for the search.
+  struct RoadTargetConnectionCandidate {
+    std::shared_ptr<Road> road;
+    std::shared_ptr<RoadStyle> style;
+    SharedCurve curve;
+    eng::Bounds bounds;
+  };
+
+  // One segment (samples i and i + 1) of one candidate, as entered in one grid cell.
+  struct RoadTargetConnectionSegmentRef {
+    int candidateIndex = 0;
+    int segmentIndex = 0;
+    eng::Bounds bounds;
+  };
+
+  using ConnectionSegmentGrid = std::unordered_map<std::int64_t, std::vector<RoadTargetConnectionSegmentRef>>;
+
   // What the road-end joins search; shared across one rebuild.
-  struct RoadConnectionCache {};
+  struct RoadConnectionCache {
+    std::vector<RoadTargetConnectionCandidate> targetCandidates;  // in road-list order
+    std::shared_ptr<ConnectionSegmentGrid> segmentGrid;          // none while the grid is off
+    float segmentGridCellSize = 8;                               // at least 0.5
+  };
+
+  // The best join of one road end; nothing found is all zero with the largest finite distance.
+  struct RoadEndConnection {
+    bool valid = false;
+    int targetRoadId = 0;
+    std::shared_ptr<RoadStyle> targetStyle;
+    SharedCurve targetCurve;
+    int segmentIndex = 0;
+    float segmentT = 0;
+    float sideSign = 0;      // side snap: -1 or +1 along the target's right vector
+    float edgeOffset = 0;    // side snap: signed offset of the joined edge from the target's centre line
+    float edgeProfileY = 0;  // side snap: profile height of that edge
+    bool targetIsRoadEnd = false;
+    bool targetEndIsStart = false;
+    float distance = std::numeric_limits<float>::max();
+  };
 
   // ---- Settings -----------------------------------------------------------------------------------------
 
@@ -325,6 +370,50 @@ class RoadSystem : public eng::Component {
   // The road-end joins of the curve; the curve as it is until the joins exist.
   std::vector<RoadSample> ApplyRoadEndProfileConnectionsToCurve(const Road* road, const RoadStyle* style,
                                                                 std::vector<RoadSample> curve, bool previewMode);
+
+  // ---- Road-end connection search -----------------------------------------------------------------------
+
+  // Every road's target curve with its box, and the segment grid; the shared cache while it is valid.
+  RoadConnectionCache BuildRoadConnectionCache(const Road* sourceRoad);
+  // The best join of the curve's first (startEnd) or last sample: a side snap onto another road's edge, or
+  // an end-to-end snap onto a road end (the road's own other end included).
+  RoadEndConnection FindRoadEndProfileConnection(const Road* road, const RoadStyle* sourceStyle,
+                                                 const std::vector<RoadSample>& sourceCurve, bool startEnd,
+                                                 const RoadConnectionCache& cache);
+  void AddTargetCurveSegmentsToGrid(RoadConnectionCache& cache, int candidateIndex,
+                                    const RoadTargetConnectionCandidate& candidate) const;
+  // floor(v / max(cellSize, 0.5)); a quotient that is not finite or lies outside the int range gives the
+  // smallest int.
+  static int WorldToConnectionGridCell(float v, float cellSize);
+  // cellX in the upper 32 bits, cellZ as an unsigned pattern in the lower.
+  static std::int64_t MakeConnectionGridKey(int cellX, int cellZ);
+  // The entries of the point's cell; false when the grid is off or the cell holds none.
+  static bool TryGetConnectionGridSegmentRefs(const RoadConnectionCache& cache, const eng::Vec3& point,
+                                              const std::vector<RoadTargetConnectionSegmentRef>*& refs);
+  static bool IsPointInsideBoundsXZ(const eng::Vec3& point, const eng::Bounds& bounds);
+  void TryEvaluateRoadEndConnectionSegment(const Road* sourceRoad, const RoadStyle* sourceStyle,
+                                           float sourceWidthMultiplier, const eng::Vec3& sourceEnd,
+                                           const eng::Vec3& outward, const RoadTargetConnectionCandidate& candidate,
+                                           int segmentIndex, RoadEndConnection& best) const;
+  void TryEvaluateRoadEndConnectionEndCandidates(const Road* sourceRoad, const RoadStyle* sourceStyle,
+                                                 float sourceWidthMultiplier, const eng::Vec3& sourceEnd,
+                                                 const eng::Vec3& outward, bool sourceIsStart,
+                                                 const RoadConnectionCache& cache, RoadEndConnection& best) const;
+  void TryEvaluateRoadEndConnectionEndpoint(const Road* sourceRoad, const RoadStyle* sourceStyle,
+                                            float sourceWidthMultiplier, const eng::Vec3& sourceEnd,
+                                            const eng::Vec3& outward, bool sourceIsStart,
+                                            const RoadTargetConnectionCandidate& candidate, bool targetIsStart,
+                                            RoadEndConnection& best) const;
+  bool ShouldOwnRoadEndToEndBridge(const Road* sourceRoad, bool sourceIsStart, const Road* targetRoad,
+                                   bool targetIsStart) const;
+  bool ShouldBlockSideSnapNearBridgeEnd(const std::vector<RoadSample>& targetCurve, int segmentIndex,
+                                        float segmentT) const;
+  bool TargetCurveHasRoomForConnectionProfile(const std::vector<RoadSample>& targetCurve, int segmentIndex,
+                                              float segmentT, const RoadStyle* sourceStyle,
+                                              float sourceWidthMultiplier) const;
+  float GetConnectionEdgeOffset(const RoadStyle* style, float widthMultiplier, float side) const;
+  float GetConnectionEdgeProfileY(const RoadStyle* style) const;
+  float GetConnectionProfileArcRadius(const RoadStyle* sourceStyle, float sourceWidthMultiplier) const;
 
   // ---- Rebuilds -----------------------------------------------------------------------------------------
   // The scheduling of rebuilds is not built yet: these note their calls.
