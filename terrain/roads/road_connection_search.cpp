@@ -28,7 +28,7 @@ Vec3 flat(Vec3 v) {
 
 float sqrXZ(const Vec3& v) { return v.x * v.x + v.z * v.z; }
 
-// In degrees, with the Part-wide convention for vectors too short to have a direction.
+// In degrees; vectors too short to have a direction make no angle.
 float angleBetween(const Vec3& a, const Vec3& b) {
   const float lengths = std::sqrt(glm::dot(a, a)) * std::sqrt(glm::dot(b, b));
   if (lengths < 1e-15f) return 0;
