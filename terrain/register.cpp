@@ -1,7 +1,9 @@
 // Registers this folder's component and record types with the engine's type registry.
 #include "engine/content/binder.hpp"
 #include "terrain/ground_aligner.hpp"
+#include "terrain/roads/road_placing_object.hpp"
 #include "terrain/roads/road_system.hpp"
+#include "terrain/roads/road_waypoint.hpp"
 #include "terrain/roads/road_waypoint_visibility_manager.hpp"
 #include "terrain/global_settings.hpp"
 #include "terrain/legit_terrain.hpp"
@@ -17,5 +19,7 @@ void registerTerrainTypes() {
   eng::registerType<Vellacraft::TerrainSaving>("TerrainSaving");
   eng::registerType<Vellacraft::GlobalSettings>("GlobalSettings");
   eng::registerType<GroundAligner>("GroundAligner");
+  eng::registerType<RoadWaypoint>("RoadWaypoint");
+  eng::registerType<RoadPlacingObject>("RoadPlacingObject");
 }
 }  // namespace game
