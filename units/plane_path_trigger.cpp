@@ -1,5 +1,7 @@
 #include "units/plane_path_trigger.hpp"
 
+#include <algorithm>
+
 #include "core/game_controller.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/physics/collider.hpp"
@@ -13,8 +15,17 @@ constexpr const char* kTag = "PlanePathTrigger";
 }  // namespace
 
 void PlanePathTrigger::onStart() {
-  if (GameController* hub = GameController::_I.get()) hub->RegisterPlanePathTrigger(this);
-  object().setActive(false);
+  GameController* hub = GameController::_I.get();
+  if (!hub) {
+    object().setActive(false);
+    return;
+  }
+  const eng::Ref<PlanePathTrigger> self(this);
+  if (std::find(hub->_PlanePathTriggers.begin(), hub->_PlanePathTriggers.end(), self) == hub->_PlanePathTriggers.end())
+    hub->RegisterPlanePathTrigger(this);
+  // The battle start shows the volumes it finds; one that starts later (a plane made during the fight)
+  // would never be shown again.
+  if (!hub->_BattleStarted) object().setActive(false);
 }
 
 void PlanePathTrigger::onTriggerEnter(eng::Collider& other) {

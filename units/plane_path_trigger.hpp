@@ -1,8 +1,8 @@
 #pragma once
 // PlanePathTrigger: a plane's avoidance volume, on an object of its own tagged "PlanePathTrigger" whose
 // layer meets only its own kind. It stays hidden until the battle starts (the hub keeps the list the start
-// shows). When another plane's volume comes in, its plane turns away from the other, to the left when the
-// other is on its right, until the volumes part.
+// shows); one that starts during the fight is shown at once. When another plane's volume comes in, its
+// plane turns away from the other, to the left when the other is on its right, until the volumes part.
 #include "engine/physics/physics_types.hpp"
 #include "engine/runtime/object.hpp"
 #include "engine/runtime/ref.hpp"

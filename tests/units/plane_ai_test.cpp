@@ -294,6 +294,24 @@ TEST(PlaneAvoidance, TwoPlanesWhoseVolumesMeetTurnApartUntilTheVolumesPart) {
   EXPECT_GT(PlaneWorld::yawOf(right->object()), 0);
 }
 
+TEST(PlaneAvoidance, AVolumeThatStartsDuringTheFightIsShownAtOnceAndListedOnce) {
+  PlaneOptions o;
+  o.planes = {{"Fighter"}};
+  o.extra = [](eng::CreationBatch&, std::map<std::string, eng::Ref<eng::Object>>& objects) {
+    GameController* hub = objects["GameController"]->getComponent<GameController>();
+    hub->_BattleStarted = true;
+    hub->RegisterPlanePathTrigger(objects["Fighter Avoidance"]->getComponent<PlanePathTrigger>());
+  };
+  PlaneWorld w(o);
+  w.begin();
+  EXPECT_TRUE(w.object("Fighter Avoidance")->activeSelf());
+  EXPECT_EQ(w.hub()->_PlanePathTriggers.size(), 1u);
+  // A plane that goes takes its volume off the list.
+  eng::destroy(w.object("Fighter"));
+  w.step();
+  EXPECT_TRUE(w.hub()->_PlanePathTriggers.empty());
+}
+
 TEST(PlaneAvoidance, ALockWithoutAnExitEndsAfterFourSeconds) {
   PlaneOptions o;
   o.planes = {{"Fighter"}};
