@@ -113,13 +113,16 @@ TEST(ShippedPlanes, ABomberAttacksASoldierWithItsGunsAndBombsTheGround) {
   ASSERT_TRUE(content.loadProject());
   SoldierWW1_Plane* p = spawn(content, "templates/units/allied/plane3_bomber.tpl.json", Faction::Ally, {0, 60, 0});
   ASSERT_NE(p, nullptr);
-  SoldierWW1_Soldier* rifleman = w.soldier<SoldierWW1_Soldier>("Rifleman");
+  const eng::Ref<SoldierWW1_Plane> bomber(p);
+  const eng::Ref<SoldierWW1_Soldier> rifleman(w.soldier<SoldierWW1_Soldier>("Rifleman"));
   const int health = rifleman->_Health;
-  bool attacked = false, bombed = false;
+  bool attacked = false, bombed = false, wounded = false;
   int blasts = 0;
   for (int frame = 0; frame < 64 * 20 && blasts == 0; ++frame) {
     w.step();
-    attacked |= p->_State == PlaneState::AttackRun;
+    ASSERT_TRUE(bomber);
+    attacked |= bomber->_State == PlaneState::AttackRun;
+    wounded |= !rifleman || rifleman->_Health < health;  // a dead soldier's unit goes
     for (const eng::Object* o : w.runtime().objects())
       if (o && !o->isDestroying() && o->activeInHierarchy()) {
         bombed |= o->getComponent<FallingBomb>() != nullptr;
@@ -127,7 +130,7 @@ TEST(ShippedPlanes, ABomberAttacksASoldierWithItsGunsAndBombsTheGround) {
       }
   }
   EXPECT_TRUE(attacked);
-  EXPECT_LT(rifleman->_Health, health);
+  EXPECT_TRUE(wounded);
   EXPECT_TRUE(bombed);
   EXPECT_GT(blasts, 0);  // a bomb's, on the ground
 }
