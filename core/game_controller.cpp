@@ -16,7 +16,7 @@
 #include "core/mode_manager.hpp"
 #include "core/money_manager.hpp"
 #include "core/pause_controller.hpp"
-#include "core/plane_path_trigger.hpp"
+#include "units/plane_path_trigger.hpp"
 #include "core/player_cover_points_manager.hpp"
 #include "core/pole_controller.hpp"
 #include "sandbox/sandbox_controller.hpp"

@@ -19,7 +19,7 @@
 #include "core/fps_canvas_update_buttons.hpp"
 #include "control/fps_controller.hpp"
 #include "core/game_controller.hpp"
-#include "core/plane_path_trigger.hpp"
+#include "units/plane_path_trigger.hpp"
 #include "core/player_cover_points_manager.hpp"
 #include "core/ranks.hpp"
 #include "sandbox/sandbox_controller.hpp"

@@ -42,7 +42,6 @@
 #include "core/money_text_update.hpp"
 #include "core/move_between_positions.hpp"
 #include "core/pause_controller.hpp"
-#include "core/plane_path_trigger.hpp"
 #include "core/player_cover_points_manager.hpp"
 #include "core/pole_controller.hpp"
 #include "core/proposed_connection.hpp"
@@ -110,7 +109,6 @@ void registerCoreTypes() {
   eng::registerType<FpsCanvasUpdateButtons>("FpsCanvasUpdateButtons");
   eng::registerType<PlayerCoverPointsManager>("PlayerCoverPointsManager");
   eng::registerType<VoiceoverManager>("VoiceoverManager");
-  eng::registerType<PlanePathTrigger>("PlanePathTrigger");
 
   // Sides, armies and battle commands. The unit-type records name unit templates, whose classes the units
   // folder registers.

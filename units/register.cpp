@@ -9,6 +9,7 @@
 #include "units/bone.hpp"
 #include "units/crew_ground_stick.hpp"
 #include "units/face_changer.hpp"
+#include "units/plane_path_trigger.hpp"
 #include "units/player_manager.hpp"
 #include "units/realistic_car_controller.hpp"
 #include "units/selected_unit_manager.hpp"
@@ -16,6 +17,7 @@
 #include "units/soldier_animations.hpp"
 #include "units/soldier_ww1.hpp"
 #include "units/soldier_ww1_ai.hpp"
+#include "units/soldier_ww1_bomber.hpp"
 #include "units/soldier_ww1_fps.hpp"
 #include "units/soldier_ww1_military_vehicle.hpp"
 #include "units/soldier_ww1_officer.hpp"
@@ -79,6 +81,9 @@ void registerUnitsTypes() {
   eng::registerType<SoldierAnimations>("SoldierAnimations");
   eng::registerType<SkinnedMeshMerger>("SkinnedMeshMerger");
   eng::registerType<PlayerManager>("PlayerManager");
+  SoldierWW1_Plane::registerNames();
+  eng::registerType<SoldierWW1_Bomber>("SoldierWW1_Bomber");
+  eng::registerType<PlanePathTrigger>("PlanePathTrigger");
 }
 
 }  // namespace game

@@ -32,6 +32,9 @@ void SoldierWW1_AI::SetMyWay(std::shared_ptr<Way> pWay) {
 }
 
 void SoldierWW1_AI::ChangeIntoSoldier() {
+  // A hand-over asked for just before the unit died would make a body without health and take the wreck
+  // away; a falling plane keeps its component for a while after its death.
+  if (!_IsAlive) return;
   ModeManager* modes = modeManager();
   if (!modes || modes->_GameMode != GlobalEnums::GameMode::Strategy) return;
   if (_Faction != GlobalEnums::Faction::Ally) return;

@@ -41,7 +41,8 @@ class SoldierWW1_AI : public SoldierWW1 {
   virtual void UpdateShooting() = 0;
   virtual void Shoot() = 0;
   // The player takes the unit over: in the strategy mode, for the player's side only, the unit's body is
-  // made with its health and damage at its transform, the view goes first person and the unit goes.
+  // made with its health and damage at its transform, the view goes first person and the unit goes. A dead
+  // unit is not handed over.
   virtual void ChangeIntoSoldier();
   // Every _EnemyTimeDelay seconds: a target inside _Range starts the firing. Never stops it.
   virtual void EnemyDistance();

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/enums/global_enums.hpp"
-#include "core/plane_path_trigger.hpp"
+#include "units/plane_path_trigger.hpp"
 #include "core/tutorial_controller.hpp"
 #include "engine/base/log.hpp"
 #include "engine/content/records.hpp"

@@ -17,7 +17,7 @@
 #include "control/fps_controller_soldier_static_machinegun.hpp"
 #include "control/fps_controller_tank.hpp"
 #include "core/mode_manager.hpp"
-#include "core/plane_path_trigger.hpp"
+#include "units/plane_path_trigger.hpp"
 #include "core/player_cover_points_manager.hpp"
 #include "sandbox/sandbox_controller.hpp"
 #include "core/saved_values.hpp"
