@@ -106,6 +106,21 @@ TEST(CraterStamp, InvertRaisesByTheAmountsItWouldLower) {
   EXPECT_EQ(compared, 121);
 }
 
+// Turned a quarter, sample (251 + i, 251 + j) reads pixel (11 - i, j); the first row falls past the
+// pattern's edge and is skipped.
+TEST(CraterStamp, AnAngleTurnsThePatternAndSamplesPastItsEdgeAreSkipped) {
+  CraterWorld w;
+  eng::Terrain* t = w.addTerrain();
+  const eng::HeightGrid before = t->terrainData().heights();
+  Pit(rampPattern(), nullptr, kZero).Dig(t, {250, 50, 250}, 10, kHeightScale, false, 90, 1, 0);
+  const auto changed = testing_craters::changedSamples(before, t->terrainData().heights());
+  EXPECT_EQ(changed.size(), 110u);
+  for (const auto& [r, c] : changed) {
+    ASSERT_TRUE(r >= 252 && r <= 261 && c >= 251 && c <= 261) << r << "," << c;
+    EXPECT_NEAR(t->terrainData().heights().at(r, c), 0.5f - rampDrop(11 - (r - 251), c - 251), 1e-6f);
+  }
+}
+
 struct PatternCase {
   const char* name;
   float patternGrey;
