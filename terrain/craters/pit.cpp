@@ -12,6 +12,11 @@
 
 namespace game::Quarrow {
 
+namespace {
+// Far beyond any grid a terrain can have; a square this large has no meaningful pixel spacing.
+constexpr long long kMaxStampSamples = 1 << 20;
+}  // namespace
+
 // --- Tile ----------------------------------------------------------------------------------------------------
 
 eng::Terrain* Tile::liveTerrain() const {
@@ -20,6 +25,9 @@ eng::Terrain* Tile::liveTerrain() const {
 }
 
 bool Tile::fit(eng::Terrain& t, int resolution, int lookupResolution, int textureWidth, int textureHeight) {
+  // A terrain without extent has no cells for a point to fall in.
+  const eng::Vec3& size = t.terrainData().size();
+  if (!(size.x > 0) || !(size.z > 0)) return false;
   const float a = std::abs(corner.x - origin.x);
   const GridPos lo = TerrainKit::GetResolutionPos(&t, {origin.x - a, origin.y, origin.z - a}, lookupResolution);
   const GridPos hi = TerrainKit::GetResolutionPos(&t, {origin.x + a, origin.y, origin.z + a}, lookupResolution);
@@ -27,8 +35,11 @@ bool Tile::fit(eng::Terrain& t, int resolution, int lookupResolution, int textur
   blc = {std::clamp(lo.x, 0, last), std::clamp(lo.y, 0, last)};
   w = std::clamp(hi.x, 0, last) - blc.x + 1;
   h = std::clamp(hi.y, 0, last) - blc.y + 1;
-  const int fw = hi.x - lo.x + 1;
-  const int fh = hi.y - lo.y + 1;
+  const long long fullW = static_cast<long long>(hi.x) - lo.x + 1;
+  const long long fullH = static_cast<long long>(hi.y) - lo.y + 1;
+  if (fullW > kMaxStampSamples || fullH > kMaxStampSamples) return false;
+  const int fw = static_cast<int>(fullW);
+  const int fh = static_cast<int>(fullH);
   w2 = static_cast<float>(fw) * 0.5f;
   h2 = static_cast<float>(fh) * 0.5f;
   pw = textureWidth;
