@@ -1,7 +1,10 @@
 // Registers this folder's component and record types with the engine's type registry.
 #include "engine/content/binder.hpp"
 #include "sandbox/apply_sandbox_army_direction.hpp"
+#include "sandbox/cable_rig.hpp"
 #include "sandbox/item.hpp"
+#include "sandbox/pole_controller.hpp"
+#include "sandbox/proposed_connection.hpp"
 #include "sandbox/place_rotate_object.hpp"
 #include "sandbox/purchasable_sandbox_item_button.hpp"
 #include "sandbox/sandbox_controller.hpp"
@@ -13,6 +16,7 @@
 #include "sandbox/sandbox_selector.hpp"
 #include "sandbox/sandbox_text_trigger.hpp"
 #include "sandbox/snappable.hpp"
+#include "sandbox/trench_manager.hpp"
 #include "sandbox/undo_redo_button_updater.hpp"
 
 namespace game {
@@ -31,5 +35,11 @@ void registerSandboxTypes() {
   eng::registerType<ApplySandboxArmyDirection>("ApplySandboxArmyDirection");
   eng::registerType<PlaceRotateObject>("PlaceRotateObject");
   eng::registerType<Snappable>("Snappable");
+  eng::registerType<TrenchManager>("TrenchManager");
+  eng::registerType<PoleController>("PoleController");
+  eng::registerType<ProposedConnection>("ProposedConnection");
+  eng::registerType<CableRig>("CableRig");
+  eng::registerType<PoleNode>("PoleNode");
+  eng::registerType<CableNetworkManager>("CableNetworkManager");
 }
 }  // namespace game

@@ -1,4 +1,4 @@
-#include "core/trench_manager.hpp"
+#include "sandbox/trench_manager.hpp"
 
 #include "engine/content/binder.hpp"
 
