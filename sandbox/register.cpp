@@ -3,6 +3,8 @@
 #include "sandbox/apply_sandbox_army_direction.hpp"
 #include "sandbox/cable_rig.hpp"
 #include "sandbox/item.hpp"
+#include "sandbox/orvel_auto_fence.hpp"
+#include "sandbox/orvel_auto_trench.hpp"
 #include "sandbox/pole_controller.hpp"
 #include "sandbox/proposed_connection.hpp"
 #include "sandbox/place_rotate_object.hpp"
@@ -16,6 +18,7 @@
 #include "sandbox/sandbox_selector.hpp"
 #include "sandbox/sandbox_text_trigger.hpp"
 #include "sandbox/snappable.hpp"
+#include "sandbox/trench_builder.hpp"
 #include "sandbox/trench_manager.hpp"
 #include "sandbox/undo_redo_button_updater.hpp"
 
@@ -41,5 +44,11 @@ void registerSandboxTypes() {
   eng::registerType<CableRig>("CableRig");
   eng::registerType<PoleNode>("PoleNode");
   eng::registerType<CableNetworkManager>("CableNetworkManager");
+  eng::registerType<OrvelAutoFence>("OrvelAutoFence");
+  eng::registerType<FenceManager>("FenceManager");
+  eng::registerType<OrvelAutoTrench>("OrvelAutoTrench");
+  eng::registerType<TrenchBuilder>("TrenchBuilder");
+  eng::registerType<TrenchConnectPoint>("TrenchConnectPoint");
+  eng::registerType<PlacingScaleFlipper>("PlacingScaleFlipper");
 }
 }  // namespace game
