@@ -167,8 +167,11 @@ void GameController::BuildCableNetwork() {
     PoleController* a = c->A.get();
     PoleController* b = c->B.get();
     if (!a || !b) continue;
-    const int rootA = find(index.at(a));
-    const int rootB = find(index.at(b));
+    const auto ia = index.find(a);
+    const auto ib = index.find(b);
+    if (ia == index.end() || ib == index.end()) continue;
+    const int rootA = find(ia->second);
+    const int rootB = find(ib->second);
     if (rootA == rootB) continue;
     if (!(eng::math::distance(a->transform().position(), b->transform().position()) < kMaxCableLength)) continue;
     a->connectedPoles.emplace_back(b);
