@@ -153,8 +153,9 @@ TEST(DigUnder, StampsOnceUnderItselfAfterTheLevelSettlesAndIsGone) {
     dig->digData = eng::Asset<DigData>(&data);
     dig->Invert = k.invert;
     dig->_IsRoad = k.isRoad;
+    const eng::Ref<eng::Object> held(cutter);
     w.step();
-    EXPECT_TRUE(cutter->isDestroying());
+    EXPECT_EQ(held.get(), nullptr);  // removed in every case
     const auto changed = testing_craters::changedSamples(before, t->terrainData().heights());
     EXPECT_EQ(static_cast<int>(changed.size()), k.side * k.side);
     if (!k.stamps) continue;
