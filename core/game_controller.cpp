@@ -1,6 +1,7 @@
 #include "core/game_controller.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "battlefield/cover_position.hpp"
 #include "core/build_enemy_formation.hpp"
@@ -18,13 +19,13 @@
 #include "core/pause_controller.hpp"
 #include "units/plane_path_trigger.hpp"
 #include "core/player_cover_points_manager.hpp"
-#include "core/pole_controller.hpp"
+#include "sandbox/pole_controller.hpp"
 #include "sandbox/sandbox_controller.hpp"
 #include "core/saved_values.hpp"
 #include "core/scenes_controller.hpp"
 #include "core/strategy_marker.hpp"
 #include "core/terrain_optimizations.hpp"
-#include "core/trench_manager.hpp"
+#include "sandbox/trench_manager.hpp"
 #include "core/tutorial_controller.hpp"
 #include "core/voiceover_manager.hpp"
 #include "engine/content/binder.hpp"
@@ -41,6 +42,8 @@ namespace {
 constexpr float kLateStartDelay = 0.35f;
 constexpr float kLoadingTextDelay = 2.5f;
 constexpr int kPathBudget = 100;
+// Poles this far apart or farther get no cable between them.
+constexpr float kMaxCableLength = 70;
 
 // The first T on an object that is active in the scene as authored. While a scene is being committed the
 // objects after this one are not switched on yet, so the usual active-only search would miss them.
@@ -131,7 +134,75 @@ void GameController::BuildCableNetwork() {
   for (const eng::Ref<eng::Object>& cable : _CableInstances)
     if (eng::Object* obj = cable.get()) runtime().destroy(obj);
   _CableInstances.clear();
+  ProposeConnections();
+  for (const eng::Ref<PoleController>& pole : poles)
+    if (PoleController* p = pole.get()) p->connectedPoles.clear();
+
+  // Kruskal over the proposals, shortest first. A stable sort keeps equal distances in proposal order, so
+  // the same scene always gets the same cables.
+  std::vector<const ProposedConnection*> sorted;
+  sorted.reserve(proposedConnections.size());
+  for (const ProposedConnection& c : proposedConnections) sorted.push_back(&c);
+  std::stable_sort(sorted.begin(), sorted.end(),
+                   [](const ProposedConnection* x, const ProposedConnection* y) { return x->distance < y->distance; });
+
+  // Union-find over the poles' places in `poles`; the root of B becomes the parent of the root of A.
+  std::unordered_map<const PoleController*, int> index;
+  index.reserve(poles.size());
+  for (std::size_t i = 0; i < poles.size(); ++i)
+    if (const PoleController* p = poles[i].get()) index.emplace(p, static_cast<int>(i));
+  std::vector<int> parent(poles.size());
+  for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = static_cast<int>(i);
+  const auto find = [&parent](int x) {
+    int root = x;
+    while (parent[static_cast<std::size_t>(root)] != root) root = parent[static_cast<std::size_t>(root)];
+    while (parent[static_cast<std::size_t>(x)] != root) {
+      const int next = parent[static_cast<std::size_t>(x)];
+      parent[static_cast<std::size_t>(x)] = root;
+      x = next;
+    }
+    return root;
+  };
+  for (const ProposedConnection* c : sorted) {
+    PoleController* a = c->A.get();
+    PoleController* b = c->B.get();
+    if (!a || !b) continue;
+    const auto ia = index.find(a);
+    const auto ib = index.find(b);
+    if (ia == index.end() || ib == index.end()) continue;
+    const int rootA = find(ia->second);
+    const int rootB = find(ib->second);
+    if (rootA == rootB) continue;
+    if (!(eng::math::distance(a->transform().position(), b->transform().position()) < kMaxCableLength)) continue;
+    a->connectedPoles.emplace_back(b);
+    b->connectedPoles.emplace_back(a);
+    a->CreateCableBetween(a, b);
+    parent[static_cast<std::size_t>(rootA)] = rootB;
+  }
+}
+
+void GameController::ProposeConnections() {
   proposedConnections.clear();
+  const std::size_t n = poles.size();
+  if (n > 1) proposedConnections.reserve(n * (n - 1) / 2);
+  for (std::size_t i = 0; i < n; ++i) {
+    PoleController* a = poles[i].get();
+    if (!a) continue;
+    for (std::size_t j = i + 1; j < n; ++j)
+      if (PoleController* b = poles[j].get()) proposedConnections.emplace_back(a, b);
+  }
+}
+
+void GameController::RequestRebuild() {
+  if (rebuildScheduled) return;
+  rebuildScheduled = true;
+  startRoutine(rebuildNextFrame());
+}
+
+eng::Routine GameController::rebuildNextFrame() {
+  co_await eng::waitFrame();
+  rebuildScheduled = false;
+  BuildCableNetwork();
 }
 
 void GameController::describe(eng::Binder<GameController>& b) {
@@ -195,7 +266,9 @@ void GameController::describe(eng::Binder<GameController>& b) {
       .method("DeactivateLoadingText", &G::DeactivateLoadingText)
       .method("PlayRewardedAd", &G::PlayRewardedAd)
       .method("LoadRewardedAd", &G::LoadRewardedAd)
-      .method("BuildCableNetwork", &G::BuildCableNetwork);
+      .method("BuildCableNetwork", &G::BuildCableNetwork)
+      .method("RequestRebuild", &G::RequestRebuild)
+      .method("ProposeConnections", &G::ProposeConnections);
 }
 
 }  // namespace game

@@ -7,7 +7,7 @@
 // component in the scene and no code changes them.
 #include <vector>
 
-#include "core/proposed_connection.hpp"
+#include "sandbox/proposed_connection.hpp"
 #include "engine/runtime/layers.hpp"
 #include "engine/runtime/object.hpp"
 #include "engine/runtime/ref.hpp"
@@ -135,15 +135,22 @@ class GameController : public eng::Component {
   void LoadRewardedAd();
   void RegisterPlanePathTrigger(game::PlanePathTrigger* pPlanePathTrigger);
   void UnregisterPlanePathTrigger(game::PlanePathTrigger* pPlanePathTrigger);
-  // Rebuilds the pole-and-cable network. For now it clears the cables of the last build and the proposed
-  // pairs; joining the poles comes with the cable network work.
+  // Rebuilds the pole-and-cable network from scratch: a spanning tree over every group of poles that can
+  // reach each other in hops shorter than 70 m, one cable per hop.
   void BuildCableNetwork();
+  // One BuildCableNetwork on the next frame; requests made before it runs join it.
+  void RequestRebuild();
+  // Every pair of registered poles, in the order of `poles`.
+  void ProposeConnections();
 
   void onCreate() override;
   void onStart() override;
   void onFrame() override;
 
   static void describe(eng::Binder<GameController>& b);
+
+ private:
+  eng::Routine rebuildNextFrame();
 };
 
 }  // namespace game

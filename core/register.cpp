@@ -43,8 +43,6 @@
 #include "core/move_between_positions.hpp"
 #include "core/pause_controller.hpp"
 #include "core/player_cover_points_manager.hpp"
-#include "core/pole_controller.hpp"
-#include "core/proposed_connection.hpp"
 #include "core/rain_template_activator.hpp"
 #include "core/ranks.hpp"
 #include "core/ranks_avatars_list.hpp"
@@ -56,7 +54,6 @@
 #include "core/strategy_marker.hpp"
 #include "core/switch_to_plane_control_button.hpp"
 #include "core/terrain_optimizations.hpp"
-#include "core/trench_manager.hpp"
 #include "core/tutorial_controller.hpp"
 #include "core/unit_type_records.hpp"
 #include "core/update_post_processing.hpp"
@@ -101,11 +98,8 @@ void registerCoreTypes() {
   eng::registerType<MoneyManager>("MoneyManager");
   eng::registerType<BuildEnemyFormation>("BuildEnemyFormation");
   eng::registerType<ButtonConditionalFormating>("ButtonConditionalFormating");
-  eng::registerType<TrenchManager>("TrenchManager");
   eng::registerType<StrategyMarker>("StrategyMarker");
   eng::registerType<Crosshair>("Crosshair");
-  eng::registerType<PoleController>("PoleController");
-  eng::registerType<ProposedConnection>("ProposedConnection");
   eng::registerType<FpsCanvasUpdateButtons>("FpsCanvasUpdateButtons");
   eng::registerType<PlayerCoverPointsManager>("PlayerCoverPointsManager");
   eng::registerType<VoiceoverManager>("VoiceoverManager");

@@ -1,7 +1,12 @@
 // Registers this folder's component and record types with the engine's type registry.
 #include "engine/content/binder.hpp"
 #include "sandbox/apply_sandbox_army_direction.hpp"
+#include "sandbox/cable_rig.hpp"
 #include "sandbox/item.hpp"
+#include "sandbox/orvel_auto_fence.hpp"
+#include "sandbox/orvel_auto_trench.hpp"
+#include "sandbox/pole_controller.hpp"
+#include "sandbox/proposed_connection.hpp"
 #include "sandbox/place_rotate_object.hpp"
 #include "sandbox/purchasable_sandbox_item_button.hpp"
 #include "sandbox/sandbox_controller.hpp"
@@ -14,6 +19,8 @@
 #include "sandbox/sandbox_text_trigger.hpp"
 #include "sandbox/snappable.hpp"
 #include "sandbox/sandbox_weather_manager.hpp"
+#include "sandbox/trench_builder.hpp"
+#include "sandbox/trench_manager.hpp"
 #include "sandbox/undo_redo_button_updater.hpp"
 
 namespace game {
@@ -33,5 +40,17 @@ void registerSandboxTypes() {
   eng::registerType<PlaceRotateObject>("PlaceRotateObject");
   eng::registerType<Snappable>("Snappable");
   eng::registerType<SandboxWeatherManager>("SandboxWeatherManager");
+  eng::registerType<TrenchManager>("TrenchManager");
+  eng::registerType<PoleController>("PoleController");
+  eng::registerType<ProposedConnection>("ProposedConnection");
+  eng::registerType<CableRig>("CableRig");
+  eng::registerType<PoleNode>("PoleNode");
+  eng::registerType<CableNetworkManager>("CableNetworkManager");
+  eng::registerType<OrvelAutoFence>("OrvelAutoFence");
+  eng::registerType<FenceManager>("FenceManager");
+  eng::registerType<OrvelAutoTrench>("OrvelAutoTrench");
+  eng::registerType<TrenchBuilder>("TrenchBuilder");
+  eng::registerType<TrenchConnectPoint>("TrenchConnectPoint");
+  eng::registerType<PlacingScaleFlipper>("PlacingScaleFlipper");
 }
 }  // namespace game

@@ -1,5 +1,9 @@
 // Registers this folder's component and record types with the engine's type registry.
 #include "engine/content/binder.hpp"
+#include "terrain/craters/cache.hpp"
+#include "terrain/craters/dig_data.hpp"
+#include "terrain/craters/dig_under.hpp"
+#include "terrain/craters/explosion_on_terrain.hpp"
 #include "terrain/ground_aligner.hpp"
 #include "terrain/roads/road_placing_object.hpp"
 #include "terrain/roads/road_system.hpp"
@@ -21,5 +25,9 @@ void registerTerrainTypes() {
   eng::registerType<GroundAligner>("GroundAligner");
   eng::registerType<RoadWaypoint>("RoadWaypoint");
   eng::registerType<RoadPlacingObject>("RoadPlacingObject");
+  eng::registerType<Quarrow::DigData>("DigData");
+  eng::registerType<Quarrow::Cache>("Cache");
+  eng::registerType<Quarrow::ExplosionOnTerrain>("ExplosionOnTerrain");
+  eng::registerType<Quarrow::DigUnder>("DigUnder");
 }
 }  // namespace game

@@ -1,6 +1,6 @@
 #pragma once
-// ProposedConnection: a candidate cable between two poles with their distance, gathered when the
-// pole-and-cable network is rebuilt.
+// ProposedConnection: a candidate cable between two poles with the distance between the pole objects when
+// it was proposed, gathered when the pole-and-cable network is rebuilt.
 #include "engine/runtime/ref.hpp"
 
 namespace eng {
@@ -16,6 +16,9 @@ struct ProposedConnection {
   eng::Ref<PoleController> A;
   eng::Ref<PoleController> B;
   float distance = 0;
+
+  ProposedConnection() = default;
+  ProposedConnection(PoleController* a, PoleController* b);
 
   static void describe(eng::Binder<ProposedConnection>& b);
 };
