@@ -54,10 +54,36 @@ class Item : public eng::Component {
   bool _IsAutoCorrectHeightObject = true;
   bool _IsCoverPoint = false;          // rotating it sets the rotation remembered for the next unit
 
-  // The object's own scale becomes the start scale, unless the placer handed one over.
+  // The pointer went down, or up, on the object (from the item picker).
+  void Pressed();
+  void OnReleased();
+  // Stamps the object's trench at its dig origin, or with pInvert takes it away again.
+  void Dig(bool pInvert);
+  // The heading the trench is stamped with, in degrees: 0 unless the stamp keeps the object's angle.
+  float Angle() const;
+  // The pointer is over the interface; the free-view panel alone does not count.
+  bool IsMouseOverUI() const;
+
+  // The side of the stamped square for a stamp of side `boundSquare`: the square grows by up to 70 % as
+  // the object faces along x, less so the longer the terrain is along x than along z (its sides sx, sz), so
+  // that the pattern, which the terrain's grid stretches, keeps its shape.
+  static int DigBoundSquare(int boundSquare, const eng::Vec3& forward, float sx, float sz);
+  // The object's heading about the world up axis in degrees, signed (turning right is positive).
+  float Heading() const;
+
+  // The object's own scale becomes the start scale, unless the placer handed one over; outside the editor
+  // the object stays as plain scenery without its Item, and in the menu's preview without it too.
   void onStart() override;
+  // The delete tool's tap window, the close of an edit at every release, and the held object's tool.
+  void onFrame() override;
 
   static void describe(eng::Binder<Item>& b);
+
+ private:
+  // The step that says the object is gone: its pose, kind and text, so that undo can make it again.
+  void recordRemoval() const;
+  void applyTool(float dt);
+  void showEditingAid(bool shown) const;
 };
 
 }  // namespace game
