@@ -64,14 +64,12 @@ bool PoseChanged(const TransformRecord& start, const eng::Transform& now) {
 
 void CloseEditRecord(std::shared_ptr<SandboxHistoryRecord>& record, const eng::Transform& now,
                      SandboxHistory* history) {
-  if (record && PoseChanged(record->_StartTransform, now)) {
+  if (record && history && PoseChanged(record->_StartTransform, now)) {
     record->_EndTransform = TransformRecord(&now);
-    if (history) {
-      history->ClearRedo();
-      history->_SandboxHistoryRecords.push_back(record);
-      history->UpdateButtons();
-    }
+    history->ClearRedo();
+    history->_SandboxHistoryRecords.push_back(record);
   }
+  if (history) history->UpdateButtons();
   record.reset();
 }
 

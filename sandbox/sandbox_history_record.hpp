@@ -52,7 +52,8 @@ class SandboxHistoryRecord {
 bool PoseChanged(const TransformRecord& start, const eng::Transform& now);
 
 // Closes the edit opened at a press (items and units alike): a changed pose becomes the step's end pose and
-// the step is recorded after the redo tail is dropped. The record is released either way.
+// the step is recorded after the redo tail is dropped. Either way the undo and redo buttons are refreshed
+// and the record is released.
 void CloseEditRecord(std::shared_ptr<SandboxHistoryRecord>& record, const eng::Transform& now,
                      SandboxHistory* history);
 
