@@ -24,6 +24,12 @@
 #include "terrain/legit_terrain.hpp"
 #include "units/pro_editing_height_corrector.hpp"
 
+#if __has_include("terrain/craters/pit.hpp")
+#include "terrain/craters/dig_data.hpp"
+#include "terrain/craters/pit.hpp"
+#include "terrain/craters/terrain_kit.hpp"
+#endif
+
 namespace game {
 
 namespace {
@@ -60,10 +66,12 @@ void rebuildCables() {
 
 bool paused() { return eng::Time::timeScale() <= kPausedTimeScale; }
 
-// The one game terrain: the first that carries the marker.
-const eng::Terrain* gameTerrain() {
-  for (const LegitTerrain* marker : eng::findObjectsOfType<LegitTerrain>())
-    if (const eng::Terrain* t = marker->getComponent<eng::Terrain>()) return t;
+// The one game terrain: the first live one that carries the marker.
+[[maybe_unused]] eng::Terrain* gameTerrain() {
+  for (LegitTerrain* marker : eng::findObjectsOfType<LegitTerrain>()) {
+    if (marker->object().isDestroying()) continue;
+    if (eng::Terrain* t = marker->getComponent<eng::Terrain>(); t && t->isActiveAndEnabled()) return t;
+  }
   return nullptr;
 }
 
@@ -261,17 +269,62 @@ int Item::DigBoundSquare(int boundSquare, const eng::Vec3& forward, float sx, fl
   return static_cast<int>(static_cast<float>(boundSquare) * (1 + across * kBoundSquareGrowth * (1 - r)));
 }
 
-float Item::Heading() const {
+// The ground stamper comes with the terrain stamping core; until it is in the build, nothing digs.
+#if __has_include("terrain/craters/pit.hpp")
+#define WW_ITEM_DIGS 1
+#else
+#define WW_ITEM_DIGS 0
+#endif
+
+float Item::Angle() const {
+#if WW_ITEM_DIGS
+  const Quarrow::DigData* d = digData.get();
+  if (!d || !d->keepAngle) return 0;
   const eng::Vec3 f = transform().forward();
-  return eng::math::signedAngle(eng::math::kForward, eng::Vec3(f.x, 0, f.z), eng::math::kUp);
+  return Quarrow::TerrainKit::SignedVectorAngle(eng::math::kForward, eng::Vec3(f.x, 0, f.z), eng::math::kUp);
+#else
+  return 0;
+#endif
 }
 
-float Item::Angle() const { return 0; }
+std::optional<Item::TrenchStamp> Item::TrenchStampFor(bool pInvert) const {
+#if WW_ITEM_DIGS
+  const eng::Object* origin = _DigOrigin.get();
+  const Quarrow::DigData* d = digData.get();
+  if (!origin || !d) return std::nullopt;
+  eng::Terrain* terrain = gameTerrain();
+  if (!terrain) return std::nullopt;
+  TrenchStamp s;
+  s.pattern = d->pattern;
+  if (_PatternOverride) s.pattern = _PatternOverride;
+  if (_PatternOverrideFlipped && transform().localScale().x < 0) s.pattern = _PatternOverrideFlipped;
+  s.mask = d->noEditTexture;
+  s.zeroColor = d->zeroHeightColor;
+  s.terrain = terrain;
+  s.origin = origin->transform().position();
+  const eng::Vec3& size = terrain->terrainData().size();
+  s.boundSquare = DigBoundSquare(d->boundSquare, transform().forward(), size.x, size.z);
+  s.heightScale = d->heightScale;
+  s.invert = pInvert;
+  s.layer = pInvert ? d->substractLayer : d->layer;
+  s.angle = Angle();
+  s.ruptureRadius = d->ruptureRadius;
+  return s;
+#else
+  (void)pInvert;
+  return std::nullopt;
+#endif
+}
 
 void Item::Dig(bool pInvert) {
+#if WW_ITEM_DIGS
+  const std::optional<TrenchStamp> s = TrenchStampFor(pInvert);
+  if (!s) return;
+  Quarrow::Pit(s->pattern, s->mask, s->zeroColor)
+      .Dig(s->terrain, s->origin, s->boundSquare, s->heightScale, s->invert, s->angle, s->layer, s->ruptureRadius);
+#else
   (void)pInvert;
-  if (!_DigOrigin || !digData) return;
-  if (!gameTerrain()) return;
+#endif
 }
 
 void Item::describe(eng::Binder<Item>& b) {
@@ -287,6 +340,9 @@ void Item::describe(eng::Binder<Item>& b) {
       .field("_ThisItem", &Item::_ThisItem)
       .field("_Duplication", &Item::_Duplication)
       .field("_IndexOfSandboxItem", &Item::_IndexOfSandboxItem)
+#if WW_ITEM_DIGS
+      .field("digData", &Item::digData)
+#endif
       .field("_DigOrigin", &Item::_DigOrigin)
       .field("_PatternOverride", &Item::_PatternOverride)
       .field("_PatternOverrideFlipped", &Item::_PatternOverrideFlipped)

@@ -445,21 +445,13 @@ TEST(SandboxItemCreation, OutsideTheEditorAnItemLeavesItsObjectAsSceneryInTheEdi
   }
 }
 
-TEST(SandboxDig, TheBoundSquareGrowsAlongXOnSquareTerrainsLessOnOblongOnesAndTheHeadingIsSigned) {
+TEST(SandboxDig, TheBoundSquareGrowsAlongXOnSquareTerrainsLessOnOblongOnes) {
   const eng::Vec3 alongX{1, 0, 0}, alongZ{0, 0, 1};
   EXPECT_EQ(Item::DigBoundSquare(10, alongX, 500, 500), 17);
   EXPECT_EQ(Item::DigBoundSquare(10, alongZ, 500, 500), 10);
   EXPECT_EQ(Item::DigBoundSquare(10, alongX, 1000, 500), 13);  // r = 0.5
   EXPECT_EQ(Item::DigBoundSquare(10, alongX, 500, 1000), 13);
   EXPECT_EQ(Item::DigBoundSquare(10, glm::normalize(eng::Vec3(1, 0, 1)), 500, 500), 14);  // 14.95 truncated
-
-  EditWorld w;
-  eng::Object* o = w.put(kProp);
-  Item* item = o->getComponent<Item>();
-  o->transform().setEulerAngles({0, 90, 0});
-  EXPECT_NEAR(item->Heading(), 90, 1e-3f);
-  o->transform().setEulerAngles({0, 300, 0});
-  EXPECT_NEAR(item->Heading(), -60, 1e-3f);
 }
 
 }  // namespace
