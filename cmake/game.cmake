@@ -14,3 +14,8 @@ if(WW_FUZZ)
   set_source_files_properties(${PROJECT_SOURCE_DIR}/community/map_api_client.cpp PROPERTIES
                               COMPILE_OPTIONS "-fno-sanitize=undefined")
 endif()
+# Placed sandbox pieces cut their trenches with the ground stamper when its sources are in the tree. A
+# definition rather than a header test in the code, so that the compiler cache sees the change.
+if(EXISTS ${PROJECT_SOURCE_DIR}/terrain/craters/pit.hpp)
+  target_compile_definitions(game PUBLIC WW_GROUND_STAMPER=1)
+endif()

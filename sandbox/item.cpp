@@ -24,7 +24,7 @@
 #include "terrain/legit_terrain.hpp"
 #include "units/pro_editing_height_corrector.hpp"
 
-#if __has_include("terrain/craters/pit.hpp")
+#ifdef WW_GROUND_STAMPER
 #include "terrain/craters/dig_data.hpp"
 #include "terrain/craters/pit.hpp"
 #include "terrain/craters/terrain_kit.hpp"
@@ -269,15 +269,9 @@ int Item::DigBoundSquare(int boundSquare, const eng::Vec3& forward, float sx, fl
   return static_cast<int>(static_cast<float>(boundSquare) * (1 + across * kBoundSquareGrowth * (1 - r)));
 }
 
-// The ground stamper comes with the terrain stamping core; until it is in the build, nothing digs.
-#if __has_include("terrain/craters/pit.hpp")
-#define WW_ITEM_DIGS 1
-#else
-#define WW_ITEM_DIGS 0
-#endif
-
+// Without the ground stamper in the build (see cmake/game.cmake) nothing digs.
 float Item::Angle() const {
-#if WW_ITEM_DIGS
+#ifdef WW_GROUND_STAMPER
   const Quarrow::DigData* d = digData.get();
   if (!d || !d->keepAngle) return 0;
   const eng::Vec3 f = transform().forward();
@@ -288,7 +282,7 @@ float Item::Angle() const {
 }
 
 std::optional<Item::TrenchStamp> Item::TrenchStampFor(bool pInvert) const {
-#if WW_ITEM_DIGS
+#ifdef WW_GROUND_STAMPER
   const eng::Object* origin = _DigOrigin.get();
   const Quarrow::DigData* d = digData.get();
   if (!origin || !d) return std::nullopt;
@@ -317,7 +311,7 @@ std::optional<Item::TrenchStamp> Item::TrenchStampFor(bool pInvert) const {
 }
 
 void Item::Dig(bool pInvert) {
-#if WW_ITEM_DIGS
+#ifdef WW_GROUND_STAMPER
   const std::optional<TrenchStamp> s = TrenchStampFor(pInvert);
   if (!s) return;
   Quarrow::Pit(s->pattern, s->mask, s->zeroColor)
@@ -340,7 +334,7 @@ void Item::describe(eng::Binder<Item>& b) {
       .field("_ThisItem", &Item::_ThisItem)
       .field("_Duplication", &Item::_Duplication)
       .field("_IndexOfSandboxItem", &Item::_IndexOfSandboxItem)
-#if WW_ITEM_DIGS
+#ifdef WW_GROUND_STAMPER
       .field("digData", &Item::digData)
 #endif
       .field("_DigOrigin", &Item::_DigOrigin)

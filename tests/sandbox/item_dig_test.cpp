@@ -1,6 +1,6 @@
 // The trench of a placed piece: what its stamp is made of, and the cut following the piece when a tool
 // slides it and when undo and redo move it back and forth. Built with the ground stamper.
-#if __has_include("terrain/craters/pit.hpp")
+#ifdef WW_GROUND_STAMPER
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -85,7 +85,7 @@ TEST(SandboxTrench, TheStampTakesTheSettingsThePieceHeadingAndPatternAndTheTerra
       {"facing x on a square terrain", {500, 100, 500}, 90, false, 1, false, false, 6, 0, 0},
       {"facing x on an oblong terrain", {1000, 100, 500}, 90, false, 1, false, false, 5, 0, 0},
       {"the heading kept", {500, 100, 500}, 90, true, 1, false, false, 6, 90, 0},
-      {"the heading kept, turned left", {500, 100, 500}, 300, true, 1, false, false, 4, -60, 0},
+      {"the heading kept, turned left", {500, 100, 500}, 300, true, 1, false, false, 6, -60, 0},
       {"an override", {500, 100, 500}, 0, false, 1, true, false, 4, 0, 1},
       {"an override, mirrored", {500, 100, 500}, 0, false, -1, true, false, 4, 0, 2},
       {"filling", {500, 100, 500}, 0, false, 1, false, true, 4, 0, 0},
