@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/pole_controller.hpp"
 #include "engine/math/math.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/ui/ui_canvas.hpp"
@@ -442,6 +443,42 @@ TEST(SandboxItemCreation, OutsideTheEditorAnItemLeavesItsObjectAsSceneryInTheEdi
       EXPECT_NE(o->getComponent<ProEditingHeightCorrector>(), nullptr);
       EXPECT_FALSE(aid->activeSelf()) << "the aid shows only while the object is held";
     }
+  }
+}
+
+// A pole rebuilds the cables when the delete tool touches it, when it is turned or lifted and when it goes;
+// a slide leaves them until the next rebuild. A cable made by hand shows each rebuild by going.
+TEST(SandboxPole, TouchingTurningLiftingAndDeletingAPoleRebuildTheCablesASlideDoesNot) {
+  const struct {
+    const char* name;
+    EditMode tool;
+    bool deleteTool;
+    bool rebuilt;
+  } cases[] = {
+      {"delete tool press", EditMode::None, true, true},
+      {"rotate", EditMode::Rotate, false, true},
+      {"up-down", EditMode::UpDown, false, true},
+      {"slide along x", EditMode::Move, false, false},
+      {"scale", EditMode::Scale, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EditWorld w;
+    eng::Object* o = w.object("Pole");
+    o->addComponent<eng::BoxCollider>()->setSize({1, 3, 1});
+    o->addComponent<PoleController>();
+    Item* pole = o->addComponent<Item>();
+    w.step();
+    ASSERT_TRUE(pole->_HavePoleController);
+    w.sandbox()._ActualEditMode = c.tool;
+    w.sandbox()._ActivBuild = !c.deleteTool;
+    w.sandbox()._EditingY = w.sandbox()._EditingZ = false;
+    const eng::Ref<eng::Object> cable = w.object("Cable");
+    w.hub()._CableInstances.push_back(cable);
+    w.press(*o);
+    w.drag(10, 10);
+    EXPECT_EQ(!cable, c.rebuilt);
+    w.release();
   }
 }
 
