@@ -1,10 +1,13 @@
 // The game in a window: the same App as the headless runner, on the real clock, drawn with OpenGL and
 // played with keyboard, mouse and touch through SDL2. See engine/present/window_run.hpp.
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "control/desktop_controls.hpp"
 #include "core/game_types.hpp"
+#include "engine/app/app.hpp"
 #include "engine/app/engine_types.hpp"
 #include "engine/present/window_run.hpp"
 
@@ -28,5 +31,9 @@ int main(int argc, char** argv) {
 
   eng::WindowHooks hooks;
   hooks.fallbackFont = std::string(WW_CONTENT_DIR) + "/fonts/DejaVuSans.ttf";
+  // A mouse plays the strategy view as a finger does.
+  hooks.beforeStart = [](eng::App& app) {
+    app.runtime().addSystem(std::make_unique<game::DesktopControls>(), game::DesktopControls::kOrder);
+  };
   return eng::runWindow(*options, hooks);
 }

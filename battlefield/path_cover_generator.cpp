@@ -124,10 +124,6 @@ void PathCoverGenerator::GenerateCoversForActiveEnemyPath() {
   GenerateCoversForPath(manager->_Ways[static_cast<size_t>(index)].get());
 }
 
-void PathCoverGenerator::ClearAllCovers() {}
-
-void PathCoverGenerator::GenerateProceduralBattlefieldCovers() {}
-
 void PathCoverGenerator::GenerateCoversForPath(Way* pWay) {
   if (!pWay) return;
   _NewlySpawnedCovers.clear();
@@ -333,19 +329,6 @@ CoverLevel PathCoverGenerator::GetPreferredLevelForObstacle(const eng::Collider*
   if (height >= _MinProneCoverObstacleHeight) return CoverLevel::Prone;
   return CoverLevel::None;
 }
-
-void PathCoverGenerator::GenerateCounterCovers(const std::vector<eng::Vec3>& /*pathVertices*/,
-                                               Faction /*pathFaction*/,
-                                               std::vector<eng::Ref<eng::Collider>>& /*disabledColliders*/,
-                                               std::vector<eng::Vec3>& /*allKnownCovers*/) {}
-
-void PathCoverGenerator::GenerateLegacyRandomCovers(const std::vector<eng::Vec3>& /*pathVertices*/,
-                                                    const std::vector<eng::Vec3>& /*pathSamples*/,
-                                                    Faction /*pathFaction*/, int /*defendingSoldierCount*/,
-                                                    bool /*isProcedural*/,
-                                                    std::vector<eng::Ref<eng::Collider>>& /*disabledColliders*/,
-                                                    std::vector<eng::Vec3>& /*allKnownCovers*/,
-                                                    int /*targetCovers*/) {}
 
 // --- Snapping and spacing --------------------------------------------------------------------------------------
 

@@ -36,6 +36,7 @@ class Collider;
 namespace game {
 
 class CoverPosition;
+class SoldierWW1;
 class Way;
 
 // How much of a soldier an obstacle hides, which picks the template a cover point is made from. It is not
@@ -157,14 +158,18 @@ class PathCoverGenerator : public eng::Component {
 
   static constexpr const char* kDebugRootName = "Debug_CoverPaths";
   static constexpr float kDebugLineSeconds = 20;
+  static constexpr const char* kMissingSideWarning =
+      "PathCoverGenerator: Pro procedurální generování chybí na mapě Spojenci nebo Nepřátelé.";
   static constexpr const char* kBadIntervalWarning =
       "PathCoverGenerator: _PathSampleInterval must be above 0; the path gets no samples and no covers.";
 
   // --- Commands -------------------------------------------------------------------------------------------
   void GenerateCoversForActiveAllyPath();
   void GenerateCoversForActiveEnemyPath();
-  // The troop-cluster work fills these two in; until then they do nothing.
+  // Removes every cover point of the scene, hand-placed ones included.
   void ClearAllCovers();
+  // Without an authored path: groups each side's units into clusters and runs the polyline pipeline along
+  // navigation-mesh paths between each cluster and its nearest opposing clusters, in both directions.
   void GenerateProceduralBattlefieldCovers();
 
   // Covers along one way, for the side that does not walk it.
@@ -224,16 +229,47 @@ class PathCoverGenerator : public eng::Component {
                                              const eng::Vec3& nearestPathPoint, GlobalEnums::Faction coverFaction,
                                              const std::vector<eng::Vec3>& knownCovers,
                                              std::vector<CoverCandidate>& output);
-  // The attackers' answer to the defenders' cover points; nothing until the troop-cluster work.
+  // The attackers' answer to the defenders' cover points: one point in front of each defender point near the
+  // path, toward the path, facing it.
   virtual void GenerateCounterCovers(const std::vector<eng::Vec3>& pathVertices, GlobalEnums::Faction pathFaction,
                                      std::vector<eng::Ref<eng::Collider>>& disabledColliders,
                                      std::vector<eng::Vec3>& allKnownCovers);
-  // Random points beside the path, when obstacle-driven generation is off; nothing until that work.
+  // Random points in a band beside the path wherever the path's view of the spot is blocked, when
+  // obstacle-driven generation is off. defendingSoldierCount is not read.
   virtual void GenerateLegacyRandomCovers(const std::vector<eng::Vec3>& pathVertices,
                                           const std::vector<eng::Vec3>& pathSamples, GlobalEnums::Faction pathFaction,
                                           int defendingSoldierCount, bool isProcedural,
                                           std::vector<eng::Ref<eng::Collider>>& disabledColliders,
                                           std::vector<eng::Vec3>& allKnownCovers, int targetCovers);
+
+  // --- Troop clusters, paths between them and the levels of the later passes ------------------------------
+  // Destroys the debug root and every path object under it.
+  void ClearOldDebugPaths();
+  // One position per cluster, in the order the clusters formed: the member nearest to the cluster's centroid.
+  // A unit joins the first cluster whose centroid lies within maxDistance; missing units are skipped.
+  static std::vector<eng::Vec3> GetTroopClusters(const std::vector<eng::Ref<SoldierWW1>>& soldiers,
+                                                 float maxDistance);
+  // The opposing clusters a cluster is linked with, nearest first; never empty for a non-empty list.
+  std::vector<int> GetRelevantTargetClusterIndices(const eng::Vec3& origin, const std::vector<eng::Vec3>& targets) const;
+  // The walk from start to end over the navigation mesh, both ends first moved onto it; the straight line when
+  // there is no path.
+  static std::vector<eng::Vec3> CalculateNavPathCorners(const eng::Vec3& start, const eng::Vec3& end);
+  // Nearest in 3-D, the first of equals; -1 (GetNearestPoint: origin) for an empty list.
+  static int GetNearestPointIndex(const eng::Vec3& origin, const std::vector<eng::Vec3>& targets);
+  static eng::Vec3 GetNearestPoint(const eng::Vec3& origin, const std::vector<eng::Vec3>& targets);
+  // In the ground plane; to the start when the segment has no horizontal length.
+  static float DistancePointToSegment(const eng::Vec3& pPoint, const eng::Vec3& pSegmentStart,
+                                      const eng::Vec3& pSegmentEnd);
+  // How much of a soldier the path's samples within reach fail to see; None beyond _MaxDistanceFromPath.
+  // pathDirection is the way along the path at the nearest sample.
+  CoverLevel GetCoverLevelAgainstPath(const eng::Vec3& coverPosition, const std::vector<eng::Vec3>& pathSamples,
+                                      eng::Vec3& nearestSample, eng::Vec3& pathDirection) const;
+  // How much of a soldier one viewer fails to see, by the three eye heights.
+  CoverLevel GetCoverLevelFromPoint(const eng::Vec3& coverPosition, const eng::Vec3& viewerPosition) const;
+  // The look-at form: faces lookAtTarget horizontally (no turn when it lies straight above or below).
+  eng::Object* InstantiateCover(const eng::Vec3& position, CoverLevel level, GlobalEnums::Faction faction,
+                                const eng::Vec3& lookAtTarget, const eng::Vec3& pathDirection,
+                                std::vector<eng::Ref<eng::Collider>>& disabledColliders);
 
   // --- Candidates behind one obstacle ---------------------------------------------------------------------
   // How far behind the obstacle's far face a soldier of this level sits.

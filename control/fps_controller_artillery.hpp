@@ -1,7 +1,7 @@
 #pragma once
 // FpsController_Artillery: the first-person controller of a crewed field gun. Until the field-gun work
 // fills it in, it holds the crew it was given, which the hand-back gives to the rebuilt gun, the crew's
-// posts and ground, and the members that left it by dying.
+// posts and ground, and the members that left it by dying; its own steps and operations do nothing yet.
 #include <vector>
 
 #include "battlefield/crew_posts.hpp"
@@ -17,6 +17,16 @@ class FpsController_Artillery : public FpsController_Tank {
   // The crew posts, laid out as on the AI gun (crew_posts).
   std::vector<eng::Ref<eng::Object>> crewPositions = std::vector<eng::Ref<eng::Object>>(crew_posts::kCount);
   eng::LayerMask groundLayer = 0;
+
+  void UpdateBehavior() override {}
+  void PlayerMovement(float, float) override {}
+  void PlayerRotation(float, float) override {}
+  void PlayerFiring() override {}
+  void PressThrowGrenade() override {}
+
+  void onCreate() override {}
+  void onStart() override {}
+  void onLateStep() override {}
 
   void SetArtillerymen(const std::vector<eng::Ref<SoldierWW1_ArtilleryCrew>>& crew) { crew_ = crew; }
   const std::vector<eng::Ref<SoldierWW1_ArtilleryCrew>>& GetCrewMembers() const { return crew_; }

@@ -1,5 +1,17 @@
 // Registers this folder's component and record types with the engine's type registry.
 #include "control/bolt_mechanism.hpp"
+#include "control/cam_fps_hands_follow.hpp"
+#include "control/camera_controls.hpp"
+#include "control/fps_controller.hpp"
+#include "control/fps_controller_soldier_ww1.hpp"
+#include "control/fps_desktop_controls.hpp"
+#include "control/fps_shot_trail.hpp"
+#include "control/freeview_camera.hpp"
+#include "control/menu_camera_detail.hpp"
+#include "control/shell_ejector.hpp"
+#include "control/tps_raycast_camera.hpp"
+#include "control/transform_followers.hpp"
+#include "control/weapon_kick_back.hpp"
 #include "control/fps_controller_artillery.hpp"
 #include "control/fps_controller_soldier_static_machinegun.hpp"
 #include "control/fps_controller_tank.hpp"
@@ -11,5 +23,19 @@ void registerControlTypes() {
   eng::registerType<FpsController_Artillery>("FpsController_Artillery");
   eng::registerType<FpsController_Soldier_StaticMachinegun>("FpsController_Soldier_StaticMachinegun");
   eng::registerType<BoltMechanism>("BoltMechanism");
+  eng::registerType<CameraControls>("CameraControls");
+  eng::registerType<TPSRaycastCamera>("TPSRaycastCamera");
+  eng::registerType<FreeviewCamera>("FreeviewCamera");
+  eng::registerType<CamFpsHandsFollow>("CamFpsHandsFollow");
+  eng::registerType<MenuCameraDetail>("MenuCameraDetail");
+  eng::registerType<DistanceAdjustor>("DistanceAdjustor");
+  eng::registerType<LookAtCamera>("LookAtCamera");
+  eng::registerType<LookAtTransform>("LookAtTransform");
+  eng::registerType<FpsController>("FpsController");
+  eng::registerType<FpsController_Soldier_WW1>("FpsController_Soldier_WW1");
+  eng::registerType<WeaponKickBack>("WeaponKickBack");
+  eng::registerType<ShellEjector>("ShellEjector");
+  eng::registerType<FpsShotTrail>("FpsShotTrail");
+  eng::registerType<FpsDesktopControls>("FpsDesktopControls");
 }
 }  // namespace game

@@ -4,6 +4,12 @@
 
 namespace game {
 
-void FpsCanvasUpdateButtons::describe(eng::Binder<FpsCanvasUpdateButtons>& b) { b.base<eng::Component>(); }
+void FpsCanvasUpdateButtons::describe(eng::Binder<FpsCanvasUpdateButtons>& b) {
+  using F = FpsCanvasUpdateButtons;
+  b.base<eng::Component>()
+      .field("_IsSovietAtTheMoment", &F::_IsSovietAtTheMoment)
+      .method("ActivateDefaultLayout", &F::ActivateDefaultLayout)
+      .method("UpdateGrenadeIcons", &F::UpdateGrenadeIcons);
+}
 
 }  // namespace game

@@ -3,7 +3,7 @@
 #include "core/battle_commands_enemy.hpp"
 #include "core/build_slot.hpp"
 #include "core/building_controller.hpp"
-#include "core/camera_controls.hpp"
+#include "control/camera_controls.hpp"
 #include "core/faction_controller.hpp"
 #include "core/game_controller.hpp"
 #include "core/level_weather_manager.hpp"

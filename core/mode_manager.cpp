@@ -17,7 +17,7 @@
 #include "core/click_sound.hpp"
 #include "core/faction_controller.hpp"
 #include "core/fps_canvas_update_buttons.hpp"
-#include "core/fps_controller.hpp"
+#include "control/fps_controller.hpp"
 #include "core/game_controller.hpp"
 #include "core/plane_path_trigger.hpp"
 #include "core/player_cover_points_manager.hpp"
@@ -338,7 +338,7 @@ void ModeManager::LeaveFpsMode() {
   }
   reportTutorialStep(13);
   if ((body->_IsFpsTank || body->_IsArtillery) && controller)
-    if (eng::Object* camera = controller->_CameraTransform.get()) eng::destroy(camera);
+    if (eng::Object* camera = controller->cameraTransform.get()) eng::destroy(camera);
   eng::destroy(&body->object());
   _PlayingFpsCharacter = nullptr;
 }

@@ -14,9 +14,9 @@
 #include "core/build_slot.hpp"
 #include "core/building_controller.hpp"
 #include "core/button_conditional_formating.hpp"
-#include "core/camera_controls.hpp"
 #include "core/chapter_conditionable.hpp"
 #include "core/crosshair.hpp"
+#include "core/scope_sight.hpp"
 #include "core/cutscene_activator.hpp"
 #include "core/cutscene_skipper.hpp"
 #include "core/cutscener.hpp"
@@ -26,7 +26,6 @@
 #include "core/enums/global_enums.hpp"
 #include "core/faction_controller.hpp"
 #include "core/fps_canvas_update_buttons.hpp"
-#include "core/fps_controller.hpp"
 #include "core/game_controller.hpp"
 #include "core/info_box.hpp"
 #include "core/info_controller.hpp"
@@ -103,7 +102,6 @@ void registerCoreTypes() {
   eng::registerType<FactionController>("FactionController");
   eng::registerType<BuildingController>("BuildingController");
   eng::registerType<MoneyManager>("MoneyManager");
-  eng::registerType<CameraControls>("CameraControls");
   eng::registerType<BuildEnemyFormation>("BuildEnemyFormation");
   eng::registerType<ButtonConditionalFormating>("ButtonConditionalFormating");
   eng::registerType<TrenchManager>("TrenchManager");
@@ -112,7 +110,6 @@ void registerCoreTypes() {
   eng::registerType<PoleController>("PoleController");
   eng::registerType<ProposedConnection>("ProposedConnection");
   eng::registerType<FpsCanvasUpdateButtons>("FpsCanvasUpdateButtons");
-  eng::registerType<FpsController>("FpsController");
   eng::registerType<PlayerCoverPointsManager>("PlayerCoverPointsManager");
   eng::registerType<VoiceoverManager>("VoiceoverManager");
   eng::registerType<PlanePathTrigger>("PlanePathTrigger");
@@ -186,6 +183,7 @@ void registerCoreTypes() {
   // The battle start's counter snapshot belongs with the units; it is registered here while the units'
   // own registration is being reworked.
   eng::registerType<InitialPlayerStats>("InitialPlayerStats");
+  eng::registerType<ScopeSight>("ScopeSight");
 }
 
 }  // namespace game

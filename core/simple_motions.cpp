@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/camera_controls.hpp"
+#include "control/camera_controls.hpp"
 #include "core/game_controller.hpp"
 #include "engine/base/random.hpp"
 #include "engine/content/binder.hpp"

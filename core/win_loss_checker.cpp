@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/faction_controller.hpp"
-#include "core/fps_controller.hpp"
+#include "control/fps_controller.hpp"
 #include "core/game_controller.hpp"
 #include "core/level_setup.hpp"
 #include "core/mode_manager.hpp"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/camera_controls.hpp"
+#include "control/camera_controls.hpp"
 #include "core/game_controller.hpp"
 #include "core/mode_manager.hpp"
 #include "core/pole_controller.hpp"

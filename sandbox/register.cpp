@@ -13,6 +13,7 @@
 #include "sandbox/sandbox_selector.hpp"
 #include "sandbox/sandbox_text_trigger.hpp"
 #include "sandbox/snappable.hpp"
+#include "sandbox/sandbox_weather_manager.hpp"
 #include "sandbox/undo_redo_button_updater.hpp"
 
 namespace game {
@@ -31,5 +32,6 @@ void registerSandboxTypes() {
   eng::registerType<ApplySandboxArmyDirection>("ApplySandboxArmyDirection");
   eng::registerType<PlaceRotateObject>("PlaceRotateObject");
   eng::registerType<Snappable>("Snappable");
+  eng::registerType<SandboxWeatherManager>("SandboxWeatherManager");
 }
 }  // namespace game

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/camera_controls.hpp"
+#include "control/camera_controls.hpp"
 #include "core/game_controller.hpp"
 #include "core/saved_values.hpp"
 #include "engine/base/log.hpp"
@@ -24,6 +24,7 @@
 #include "sandbox/sandbox_history.hpp"
 #include "sandbox/sandbox_history_record.hpp"
 #include "sandbox/sandbox_item.hpp"
+#include "sandbox/sandbox_weather_manager.hpp"
 #include "sandbox/snappable.hpp"
 #include "terrain/ground_aligner.hpp"
 #include "terrain/terrain_saving.hpp"
@@ -398,6 +399,7 @@ void SandboxController::describe(eng::Binder<SandboxController>& b) {
       .field("_TrenchUiTabs", &S::_TrenchUiTabs)
       .field("_CreateSignMenu", &S::_CreateSignMenu)
       .field("_CreateScenarioTextMenu", &S::_CreateScenarioTextMenu)
+      .field("_SandboxWeatherManager", &S::_SandboxWeatherManager)
       .field("_SignFillingText", &S::_SignFillingText)
       .field("_EnemyAiLocalizationTexts", &S::_EnemyAiLocalizationTexts)
       .field("_EnemyAiLevelText", &S::_EnemyAiLevelText)

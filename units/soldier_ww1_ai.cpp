@@ -1,7 +1,7 @@
 #include "units/soldier_ww1_ai.hpp"
 
 #include "core/build_slot.hpp"
-#include "core/camera_controls.hpp"
+#include "control/camera_controls.hpp"
 #include "core/building_controller.hpp"
 #include "core/game_controller.hpp"
 #include "core/mode_manager.hpp"
@@ -187,7 +187,7 @@ void SoldierWW1_AI::Fade() {
 void SoldierWW1_AI::startTakeOver() {
   GameController* hub = GameController::_I.get();
   if (game::ScenesController* flow = hub ? hub->ScenesController() : nullptr) flow->_CycleFinished = false;
-  if (game::CameraControls* camera = hub ? hub->CameraControls() : nullptr) camera->SetSoldierTarget(this);
+  if (game::CameraControls* camera = hub ? hub->CameraControls() : nullptr) camera->SetSoldierTarget(transform());
   schedule("ChangeIntoSoldier", &SoldierWW1_AI::ChangeIntoSoldier, 1.0f);
 }
 

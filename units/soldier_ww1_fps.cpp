@@ -2,7 +2,7 @@
 
 #include "control/fps_controller_artillery.hpp"
 #include "control/fps_controller_tank.hpp"
-#include "core/fps_controller.hpp"
+#include "control/fps_controller.hpp"
 #include "core/game_controller.hpp"
 #include "core/mode_manager.hpp"
 #include "engine/base/random.hpp"
@@ -30,7 +30,7 @@ GameController* hub() { return GameController::_I.get(); }
 void SoldierWW1_FPS::onStart() {
   _IsFPS = true;
   LateStart();
-  if (FpsController* controller = _FpsController.get()) _CameraTransform = controller->_CameraTransform;
+  if (FpsController* controller = _FpsController.get()) _CameraTransform = controller->cameraTransform;
 }
 
 void SoldierWW1_FPS::onFrame() {
@@ -96,7 +96,7 @@ void SoldierWW1_FPS::Die(GlobalEnums::TypeOfDamage) {
 
   FpsController* controller = _FpsController.get();
   if ((_IsFpsTank || _IsArtillery) && controller)
-    if (eng::Object* camera = controller->_CameraTransform.get()) eng::destroy(camera);
+    if (eng::Object* camera = controller->cameraTransform.get()) eng::destroy(camera);
 
   ModeManager* modes = h ? h->ModeManager() : nullptr;
   if (modes) modes->ChangeToRts();

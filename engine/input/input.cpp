@@ -29,7 +29,8 @@ Control controlOf(const InputEvent& e) {
     case T::KeyUp: return {1, static_cast<int>(e.key)};
     case T::MouseDown:
     case T::MouseUp:
-    case T::MouseMove: return {2, 0};
+    case T::MouseMove:
+    case T::MouseMotion: return {2, 0};
     case T::TouchBegin:
     case T::TouchMove:
     case T::TouchEnd:
@@ -102,6 +103,7 @@ void Input::sample(float dt) {
   text_.clear();
   virtualDeltas_.clear();
   mouseBefore_ = mousePosition_;
+  relativeMotion_ = {0, 0};
 
   // Fingers that ended in the last frame leave the list now.
   for (auto it = fingers_.begin(); it != fingers_.end();) {
@@ -141,7 +143,7 @@ void Input::sample(float dt) {
   if (const Finger* p = finger(primary_))
     pointerDelta_ = p->beganFrame == frame_ ? Vec2(0, 0) : p->position - p->previous;
   else
-    pointerDelta_ = mousePosition_ - mouseBefore_;
+    pointerDelta_ = mousePosition_ - mouseBefore_ + relativeMotion_;
 
   updateAxes(dt);
 }
@@ -192,6 +194,11 @@ bool Input::apply(const InputEvent& e) {
     case T::MouseMove:
       if (!fingers_.empty()) return true;
       mousePosition_ = e.position;
+      mousePresent_ = true;
+      return true;
+    case T::MouseMotion:
+      if (!fingers_.empty()) return true;
+      relativeMotion_ += e.delta;
       mousePresent_ = true;
       return true;
     case T::Scroll:

@@ -21,8 +21,12 @@
 //    the mouse position until it lifts; further fingers never do, even after it lifted. While any finger is
 //    down the backend's own mouse events are dropped, because window systems copy touches into mouse
 //    events and each tap would otherwise count twice.
+//  - Code may add touches to the current frame after sampling (a desktop stand-in for fingers, run after the
+//    UI events read the frame): they are listed after the real fingers until the next sample, and never
+//    drive mouse button 0, the mouse position or the pointer movement.
 //  - Pointer movement ("Mouse X", "Mouse Y", pointerDelta) is the first touch's movement while it is down
-//    (none in the frame it began), else the mouse's.
+//    (none in the frame it began), else the mouse's: the change of its position plus the relative motion
+//    reported while the pointer is locked (a locked pointer stays put, so only the motion tells).
 //  - Screen positions are pixels from the bottom-left corner, y up.
 //  - Virtual axes and buttons are written by widgets (the touch controls) and read like the others; a
 //    button's down and up are stamped with the frame in which they were written.
@@ -109,6 +113,8 @@ class Input : public System {
   const std::vector<Touch>& touches() const { return touches_; }
   // The finger that drives mouse button 0, or -1.
   int primaryFinger() const { return primary_; }
+  // Lists a touch made by code in this frame only (see the rules above).
+  void addTouch(const Touch& touch) { touches_.push_back(touch); }
   bool multiTouchEnabled() const { return settings_.multiTouch; }
   void setMultiTouchEnabled(bool enabled) { settings_.multiTouch = enabled; }
 
@@ -188,6 +194,7 @@ class Input : public System {
   Edge mouse_[3];
   Vec2 mousePosition_{0, 0};
   Vec2 mouseBefore_{0, 0};
+  Vec2 relativeMotion_{0, 0};  // this frame's locked-pointer motion
   bool mousePresent_ = false;
   Vec2 scroll_{0, 0};
   Vec2 pointerDelta_{0, 0};

@@ -42,6 +42,12 @@ void ScriptedInput::tapKey(Key key) {
   keyUp(key);
 }
 void ScriptedInput::mouseMove(Vec2 p) { push(pointerEvent(InputEvent::Type::MouseMove, 0, p)); }
+void ScriptedInput::mouseMotion(Vec2 delta) {
+  InputEvent e;
+  e.type = InputEvent::Type::MouseMotion;
+  e.delta = delta;
+  push(std::move(e));
+}
 void ScriptedInput::mouseDown(int button, Vec2 p) { push(pointerEvent(InputEvent::Type::MouseDown, button, p)); }
 void ScriptedInput::mouseUp(int button, Vec2 p) { push(pointerEvent(InputEvent::Type::MouseUp, button, p)); }
 void ScriptedInput::click(int button, Vec2 p) {

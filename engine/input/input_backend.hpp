@@ -22,6 +22,7 @@ struct InputEvent {
     MouseDown,    // button, position
     MouseUp,      // button, position
     MouseMove,    // position
+    MouseMotion,  // delta: movement of a locked pointer, whose position stays where it is
     Scroll,       // delta (y up is away from the user)
     TouchBegin,   // finger, position
     TouchMove,    // finger, position
@@ -55,6 +56,7 @@ class ScriptedInput final : public InputBackend {
   void keyUp(Key key);
   void tapKey(Key key);  // down and up: the next sample shows it down, the one after up
   void mouseMove(Vec2 position);
+  void mouseMotion(Vec2 delta);  // a locked pointer's relative movement in pixels, y up
   void mouseDown(int button, Vec2 position);
   void mouseUp(int button, Vec2 position);
   void click(int button, Vec2 position);  // down and up at one spot

@@ -28,4 +28,13 @@ bool NavMesh::isBuilt() {
   return s && s->hasMesh();
 }
 
+NavQueryCounts NavMesh::queryCounts() {
+  NavSystem* s = NavSystem::current();
+  return s ? s->queryCounts() : NavQueryCounts{};
+}
+
+void NavMesh::resetQueryCounts() {
+  if (NavSystem* s = NavSystem::current()) s->resetQueryCounts();
+}
+
 }  // namespace eng

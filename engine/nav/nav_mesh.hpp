@@ -4,6 +4,7 @@
 // They act on the navigation system of the current runtime (NavSystem, installed on first use) and see every
 // change made before the call: a builder enabled this frame is built at the first query, an obstacle enabled or
 // destroyed is carved in or out. Without a runtime or a built mesh they find nothing.
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -24,6 +25,13 @@ struct NavPath {
   NavPathStatus status = NavPathStatus::Invalid;
 };
 
+// How many mesh queries were asked since the last reset (benchmarks read them; agents' own work is not
+// counted).
+struct NavQueryCounts {
+  std::uint64_t nearestPoints = 0;  // nearestOnMesh
+  std::uint64_t paths = 0;          // findPath
+};
+
 struct NavHit {
   Vec3 position{0, 0, 0};  // the point on the mesh
   float distance = 0;      // from the query point, in 3-D
@@ -41,6 +49,9 @@ class NavMesh {
   static void setPathBudget(int iterations);
   static int pathBudget();
   static bool isBuilt();
+  // The current runtime's counts (zero without one), and their reset.
+  static NavQueryCounts queryCounts();
+  static void resetQueryCounts();
 };
 
 }  // namespace eng

@@ -89,6 +89,7 @@ struct NavSystem::Impl {
   bool searchRunning = false;       // the front request's search has begun
   int budget = kDefaultPathBudget;
   NavStats stats;
+  NavQueryCounts queryCounts;
   std::vector<dtPolyRef> polyBuffer = std::vector<dtPolyRef>(kMaxQueryPath);
   std::vector<float> cornerBuffer = std::vector<float>(static_cast<std::size_t>(kMaxQueryPath) * 3);
 
@@ -230,6 +231,7 @@ bool NavSystem::hasMesh() {
 std::uint64_t NavSystem::meshVersion() const { return impl_->version; }
 
 std::optional<NavHit> NavSystem::nearestOnMesh(const Vec3& p, float maxDistance) {
+  ++impl_->queryCounts.nearestPoints;
   flush();
   dtPolyRef ref = 0;
   Vec3 q;
@@ -238,6 +240,7 @@ std::optional<NavHit> NavSystem::nearestOnMesh(const Vec3& p, float maxDistance)
 }
 
 NavPath NavSystem::findPath(const Vec3& from, const Vec3& to) {
+  ++impl_->queryCounts.paths;
   flush();
   Impl& m = *impl_;
   NavPath out;
@@ -264,6 +267,10 @@ NavPath NavSystem::findPath(const Vec3& from, const Vec3& to) {
   out.status = partial ? NavPathStatus::Partial : NavPathStatus::Complete;
   return out;
 }
+
+NavQueryCounts NavSystem::queryCounts() const { return impl_->queryCounts; }
+
+void NavSystem::resetQueryCounts() { impl_->queryCounts = {}; }
 
 void NavSystem::setPathBudget(int iterations) { impl_->budget = std::max(iterations, 1); }
 

@@ -61,6 +61,9 @@ class NavSystem final : public System {
   std::uint64_t meshVersion() const;
   std::optional<NavHit> nearestOnMesh(const Vec3& p, float maxDistance);
   NavPath findPath(const Vec3& from, const Vec3& to);
+  // The two queries above, counted since the last reset.
+  NavQueryCounts queryCounts() const;
+  void resetQueryCounts();
 
   // Agents attach and warp to the mesh within this distance of their position; findPath's start too.
   float attachDistance = 1.0f;

@@ -25,6 +25,7 @@
 // they separated.
 //
 // Results of overlaps come in collider creation order; hits at equal distances too.
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -39,6 +40,18 @@ namespace eng {
 namespace detail {
 struct WorldImpl;
 }
+
+// Queries asked of one world since the last reset, by kind (benchmarks read them).
+struct PhysicsQueryCounts {
+  std::uint64_t rays = 0;           // raycast
+  std::uint64_t allHitRays = 0;     // raycastAll
+  std::uint64_t lineCasts = 0;      // linecast
+  std::uint64_t sweeps = 0;         // sphere, box and capsule casts
+  std::uint64_t overlaps = 0;       // overlap and check queries
+  std::uint64_t closestPoints = 0;  // closestPoint
+
+  std::uint64_t total() const { return rays + allHitRays + lineCasts + sweeps + overlaps + closestPoints; }
+};
 
 inline constexpr float kInfiniteDistance = std::numeric_limits<float>::infinity();
 
@@ -122,6 +135,8 @@ class PhysicsWorld : public System {
   size_t colliderCount() const;      // live colliders
   size_t bodyCount() const;          // live bodies
   size_t triggerPairCount() const;   // pairs currently inside each other
+  const PhysicsQueryCounts& queryCounts() const { return queryCounts_; }
+  void resetQueryCounts() { queryCounts_ = {}; }
 
   // --- System hooks -----------------------------------------------------------------------------------------
   void onPhysicsWorldStep(float dt) override;
@@ -138,6 +153,7 @@ class PhysicsWorld : public System {
 
  private:
   std::unique_ptr<detail::WorldImpl> impl_;
+  PhysicsQueryCounts queryCounts_;
 };
 
 // The current runtime's physics world (added on first use). Gameplay code calls physics().raycast(...).

@@ -317,6 +317,7 @@ std::vector<detail::ColliderState*> overlapping(detail::WorldImpl& w, const btCo
 
 std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, float maxDistance,
                                                 LayerMask mask, QueryTriggers triggers) {
+  ++queryCounts_.rays;
   std::vector<QueryHit> hits;
   impl_->rayHits(origin, direction, maxDistance, impl_->filter(mask, triggers), false, hits);
   return first(*impl_, hits);
@@ -324,6 +325,7 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
 
 std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance,
                                                  LayerMask mask, QueryTriggers triggers) {
+  ++queryCounts_.allHitRays;
   std::vector<QueryHit> hits;
   impl_->rayHits(origin, direction, maxDistance, impl_->filter(mask, triggers), true, hits);
   return every(*impl_, hits);
@@ -331,11 +333,15 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
 
 std::optional<RaycastHit> PhysicsWorld::linecast(const Vec3& from, const Vec3& to, LayerMask mask,
                                                  QueryTriggers triggers) {
-  return raycast(from, to - from, glm::length(to - from), mask, triggers);
+  ++queryCounts_.lineCasts;
+  std::vector<QueryHit> hits;
+  impl_->rayHits(from, to - from, glm::length(to - from), impl_->filter(mask, triggers), false, hits);
+  return first(*impl_, hits);
 }
 
 std::optional<RaycastHit> PhysicsWorld::sphereCast(const Vec3& origin, float radius, const Vec3& direction,
                                                    float maxDistance, LayerMask mask, QueryTriggers triggers) {
+  ++queryCounts_.sweeps;
   btSphereShape shape = probeSphere(radius);
   const auto hits = cast(*impl_, shape, toBt(origin, Quat(1, 0, 0, 0)), direction, maxDistance, mask, triggers, false);
   return first(*impl_, hits);
@@ -343,6 +349,7 @@ std::optional<RaycastHit> PhysicsWorld::sphereCast(const Vec3& origin, float rad
 
 std::vector<RaycastHit> PhysicsWorld::sphereCastAll(const Vec3& origin, float radius, const Vec3& direction,
                                                     float maxDistance, LayerMask mask, QueryTriggers triggers) {
+  ++queryCounts_.sweeps;
   btSphereShape shape = probeSphere(radius);
   const auto hits = cast(*impl_, shape, toBt(origin, Quat(1, 0, 0, 0)), direction, maxDistance, mask, triggers, true);
   return every(*impl_, hits);
@@ -351,6 +358,7 @@ std::vector<RaycastHit> PhysicsWorld::sphereCastAll(const Vec3& origin, float ra
 std::optional<RaycastHit> PhysicsWorld::boxCast(const Vec3& center, const Vec3& halfExtents, const Vec3& direction,
                                                 const Quat& orientation, float maxDistance, LayerMask mask,
                                                 QueryTriggers triggers) {
+  ++queryCounts_.sweeps;
   btBoxShape shape = probeBox(halfExtents);
   return first(*impl_, cast(*impl_, shape, toBt(center, orientation), direction, maxDistance, mask, triggers, false));
 }
@@ -358,46 +366,56 @@ std::optional<RaycastHit> PhysicsWorld::boxCast(const Vec3& center, const Vec3& 
 std::optional<RaycastHit> PhysicsWorld::capsuleCast(const Vec3& point1, const Vec3& point2, float radius,
                                                     const Vec3& direction, float maxDistance, LayerMask mask,
                                                     QueryTriggers triggers) {
+  ++queryCounts_.sweeps;
   btCapsuleShape shape = probeCapsule(point1, point2, radius);
   return first(*impl_, cast(*impl_, shape, capsulePose(point1, point2), direction, maxDistance, mask, triggers, false));
 }
 
 std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius, LayerMask mask,
                                                    QueryTriggers triggers) {
+  ++queryCounts_.overlaps;
   btSphereShape shape = probeSphere(radius);
   return colliders(overlapping(*impl_, shape, toBt(center, Quat(1, 0, 0, 0)), mask, triggers, false));
 }
 
 std::vector<Collider*> PhysicsWorld::overlapBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation,
                                                 LayerMask mask, QueryTriggers triggers) {
+  ++queryCounts_.overlaps;
   btBoxShape shape = probeBox(halfExtents);
   return colliders(overlapping(*impl_, shape, toBt(center, orientation), mask, triggers, false));
 }
 
 std::vector<Collider*> PhysicsWorld::overlapCapsule(const Vec3& point1, const Vec3& point2, float radius,
                                                     LayerMask mask, QueryTriggers triggers) {
+  ++queryCounts_.overlaps;
   btCapsuleShape shape = probeCapsule(point1, point2, radius);
   return colliders(overlapping(*impl_, shape, capsulePose(point1, point2), mask, triggers, false));
 }
 
 bool PhysicsWorld::checkSphere(const Vec3& center, float radius, LayerMask mask, QueryTriggers triggers) {
+  ++queryCounts_.overlaps;
   btSphereShape shape = probeSphere(radius);
   return !overlapping(*impl_, shape, toBt(center, Quat(1, 0, 0, 0)), mask, triggers, true).empty();
 }
 
 bool PhysicsWorld::checkBox(const Vec3& center, const Vec3& halfExtents, const Quat& orientation, LayerMask mask,
                             QueryTriggers triggers) {
+  ++queryCounts_.overlaps;
   btBoxShape shape = probeBox(halfExtents);
   return !overlapping(*impl_, shape, toBt(center, orientation), mask, triggers, true).empty();
 }
 
 bool PhysicsWorld::checkCapsule(const Vec3& point1, const Vec3& point2, float radius, LayerMask mask,
                                 QueryTriggers triggers) {
+  ++queryCounts_.overlaps;
   btCapsuleShape shape = probeCapsule(point1, point2, radius);
   return !overlapping(*impl_, shape, capsulePose(point1, point2), mask, triggers, true).empty();
 }
 
-Vec3 PhysicsWorld::closestPoint(const Collider& collider, const Vec3& point) { return collider.closestPoint(point); }
+Vec3 PhysicsWorld::closestPoint(const Collider& collider, const Vec3& point) {
+  ++queryCounts_.closestPoints;
+  return collider.closestPoint(point);
+}
 
 Bounds PhysicsWorld::bounds(const Collider& collider) { return collider.bounds(); }
 

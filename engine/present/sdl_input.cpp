@@ -136,6 +136,12 @@ bool SdlInput::translate(const SDL_Event& e, std::vector<InputEvent>& out) {
     }
     case SDL_MOUSEMOTION: {
       if (e.motion.which == SDL_TOUCH_MOUSEID) return true;
+      if (relative_) {
+        InputEvent ev = event(T::MouseMotion);
+        ev.delta = Vec2(float(e.motion.xrel) * pointScale_.x, -float(e.motion.yrel) * pointScale_.y);
+        out.push_back(ev);
+        return true;
+      }
       InputEvent ev = event(T::MouseMove);
       ev.position = pixel(e.motion.x, e.motion.y);
       out.push_back(ev);

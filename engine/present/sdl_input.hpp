@@ -35,6 +35,10 @@ class SdlInput final : public InputBackend {
   // Drawable pixels per window unit: mouse positions come in window units, which are larger pixels on a
   // high-density display.
   void setPointScale(Vec2 scale) { pointScale_ = scale; }
+  // While the pointer is locked (SDL's relative mode) its position stays put: mouse motion is reported as
+  // relative movement (MouseMotion) instead of positions.
+  void setRelativeMotion(bool relative) { relative_ = relative; }
+  bool relativeMotion() const { return relative_; }
 
   // Run from poll() for SDL_QUIT, and when the window's drawable size changes (after the Resize input
   // event for that size is queued).
@@ -52,6 +56,8 @@ class SdlInput final : public InputBackend {
   Vec2 fingerPixel(float x, float y) const;
   std::optional<int> fingerId(SDL_TouchID touch, SDL_FingerID finger, bool begin);
   void releaseFinger(SDL_TouchID touch, SDL_FingerID finger);
+
+  bool relative_ = false;
 
   struct HeldFinger {
     SDL_TouchID touch;

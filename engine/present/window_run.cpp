@@ -205,6 +205,7 @@ int runWindow(const WindowOptions& options, const WindowHooks& hooks) {
       if (const Input* in = app.runtime().findSystem<Input>()) {
         const bool locked = in->cursorLock() == CursorLockMode::Locked;
         if (locked != (SDL_GetRelativeMouseMode() == SDL_TRUE)) SDL_SetRelativeMouseMode(locked ? SDL_TRUE : SDL_FALSE);
+        input.setRelativeMotion(SDL_GetRelativeMouseMode() == SDL_TRUE);
         SDL_SetWindowGrab(window->handle(), in->cursorLock() == CursorLockMode::Confined ? SDL_TRUE : SDL_FALSE);
         const int shown = in->cursorVisible() ? SDL_ENABLE : SDL_DISABLE;
         if (SDL_ShowCursor(SDL_QUERY) != shown) SDL_ShowCursor(shown);

@@ -53,6 +53,12 @@ Camera* Camera::primary() {
   return r ? primary(*r) : nullptr;
 }
 
+Camera* Camera::mainIn(const Object& root) {
+  for (Camera* c : root.getComponentsInChildren<Camera>())
+    if (c->isMain && c->enabled() && !c->isDestroying()) return c;
+  return nullptr;
+}
+
 std::vector<Camera*> Camera::allEnabled() {
   std::vector<Camera*> out;
   Runtime* r = Runtime::current();

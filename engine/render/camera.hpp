@@ -46,6 +46,10 @@ class Camera : public Component {
   // The first enabled main camera of the current runtime (creation order), or null.
   static Camera* primary();
   static Camera* primary(Runtime& runtime);
+  // The first enabled camera marked main in `root`'s hierarchy (root first, then children in order), active
+  // objects only, or null. Unlike primary() it also finds a camera whose creation step has not run yet,
+  // which a component on a parent object needs from its own creation step.
+  static Camera* mainIn(const Object& root);
   // Every enabled camera of the current runtime, in creation order.
   static std::vector<Camera*> allEnabled();
 

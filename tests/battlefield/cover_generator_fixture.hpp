@@ -53,6 +53,7 @@ class RecordingGenerator : public PathCoverGenerator {
     std::vector<eng::Vec3> known;
   };
   struct FallbackCall {
+    std::vector<eng::Vec3> vertices;
     size_t vertexCount = 0;
     size_t sampleCount = 0;
     Faction pathFaction = Faction::Neutral;
@@ -67,6 +68,7 @@ class RecordingGenerator : public PathCoverGenerator {
   std::function<void(const eng::Collider&, std::vector<Candidate>&)> script;
   std::function<void()> duringRun;  // runs inside the counter pass, before the colliders come back
   bool realCandidates = false;      // build the candidates for real after recording the offer
+  bool realPasses = false;          // run the counter pass and the random fallback for real after recording
 
   void GenerateCandidatesForObstacle(const eng::Collider& obstacle, const std::vector<eng::Vec3>& pathSamples,
                                      int nearestIndex, const eng::Vec3& threatPoint, const eng::Vec3& nearestPathPoint,
@@ -80,16 +82,21 @@ class RecordingGenerator : public PathCoverGenerator {
                                                         nearestPathPoint, coverFaction, knownCovers, output);
   }
   void GenerateCounterCovers(const std::vector<eng::Vec3>& pathVertices, Faction pathFaction,
-                             std::vector<eng::Ref<eng::Collider>>&, std::vector<eng::Vec3>& allKnownCovers) override {
+                             std::vector<eng::Ref<eng::Collider>>& disabledColliders,
+                             std::vector<eng::Vec3>& allKnownCovers) override {
     counterCalls.push_back({pathVertices, pathFaction, allKnownCovers});
     if (duringRun) duringRun();
+    if (realPasses) PathCoverGenerator::GenerateCounterCovers(pathVertices, pathFaction, disabledColliders, allKnownCovers);
   }
   void GenerateLegacyRandomCovers(const std::vector<eng::Vec3>& pathVertices, const std::vector<eng::Vec3>& pathSamples,
                                   Faction pathFaction, int defendingSoldierCount, bool isProcedural,
-                                  std::vector<eng::Ref<eng::Collider>>&, std::vector<eng::Vec3>&,
-                                  int targetCovers) override {
-    fallbackCalls.push_back({pathVertices.size(), pathSamples.size(), pathFaction, defendingSoldierCount, isProcedural,
-                             targetCovers});
+                                  std::vector<eng::Ref<eng::Collider>>& disabledColliders,
+                                  std::vector<eng::Vec3>& allKnownCovers, int targetCovers) override {
+    fallbackCalls.push_back({pathVertices, pathVertices.size(), pathSamples.size(), pathFaction, defendingSoldierCount,
+                             isProcedural, targetCovers});
+    if (realPasses)
+      PathCoverGenerator::GenerateLegacyRandomCovers(pathVertices, pathSamples, pathFaction, defendingSoldierCount,
+                                                     isProcedural, disabledColliders, allKnownCovers, targetCovers);
   }
   const Offer* offerFor(const eng::Collider* c) const {
     for (const Offer& o : offers)

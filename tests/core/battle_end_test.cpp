@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/fps_controller.hpp"
+#include "control/fps_controller.hpp"
 #include "core/level_configuration.hpp"
 #include "core/level_setup.hpp"
 #include "sandbox/sandbox_controller.hpp"
@@ -445,6 +445,8 @@ TEST(WinLossChecker, AtVictoryTheBodyStopsWhereItStandsWithoutItsControllerOrWal
 
   eng::Ref<RecordingController> held(controller);
   eng::Ref<eng::Object> heldSteps(steps);
+  controller->rotations.clear();  // the body's own steps looked and walked until now
+  controller->movements.clear();
   w.checker()->CheckWinAndLoss();
   ASSERT_TRUE(w.checker()->_GameEnded);
   EXPECT_EQ(controller->rotations, std::vector<eng::Vec2>{eng::Vec2(0, 0)});

@@ -13,7 +13,7 @@
 #include "core/build_slot.hpp"
 #include "core/building_controller.hpp"
 #include "core/button_conditional_formating.hpp"
-#include "core/camera_controls.hpp"
+#include "control/camera_controls.hpp"
 #include "core/enemy_battle_comand.hpp"
 #include "core/faction_controller.hpp"
 #include "core/level_setup.hpp"

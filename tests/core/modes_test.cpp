@@ -7,7 +7,7 @@
 #include "battlefield/artillery_unit.hpp"
 #include "battlefield/cover_position.hpp"
 #include "battlefield/way.hpp"
-#include "core/fps_controller.hpp"
+#include "control/fps_controller.hpp"
 #include "core/ranks.hpp"
 #include "core/build_slot.hpp"
 #include "core/building_controller.hpp"
@@ -530,7 +530,7 @@ TEST(ModeManager, ATankTakeOverAndHandBackKeepTheTurretAnglesAndPlaceTheTankAtTh
   EXPECT_NEAR(look.x, aim.x, 1e-4f);
   EXPECT_NEAR(look.z, aim.z, 1e-4f);
   eng::Object* camera = w.runtime().createObject("Tank camera");
-  controller->_CameraTransform = camera;
+  controller->cameraTransform = camera;
   w.step();
 
   modes->EscapeFpsMode();

@@ -10,7 +10,7 @@
 
 #include "core/activate_object.hpp"
 #include "core/array_modifier.hpp"
-#include "core/camera_controls.hpp"
+#include "control/camera_controls.hpp"
 #include "core/destroy_object.hpp"
 #include "core/game_controller.hpp"
 #include "core/move_between_positions.hpp"

@@ -20,6 +20,7 @@
 namespace game {
 void registerCoreTypes();
 void registerUnitsTypes();
+void registerControlTypes();
 }  // namespace game
 
 namespace game::testing_sides {
@@ -51,6 +52,7 @@ class SidesWorld : public HubWorld {
   explicit SidesWorld(SidesOptions options = {}) {
     registerCoreTypes();
     registerUnitsTypes();
+    registerControlTypes();  // the first-person bodies' controllers
     HubOptions hub;
     hub.extra = [options](eng::CreationBatch& batch, std::map<std::string, eng::Ref<eng::Object>>& objects) {
       auto make = [&](const std::string& name, eng::Object* parent = nullptr) {

@@ -128,6 +128,24 @@ TEST_F(SdlQueue, MouseButtonsMotionAndWheelArriveWithYFromTheBottom) {
   EXPECT_EQ(input->mouseScrollDelta(), Vec2(0, -1)) << "flipped wheels are turned back";
 }
 
+// A locked pointer stays where it is; its movement reaches the pointer delta from SDL's relative motion,
+// y up, while the position is left alone.
+TEST_F(SdlQueue, ALockedPointerMovesByItsRelativeMotionAndKeepsItsPosition) {
+  push(mouseMotion(100, 100));
+  step();
+  backend.setRelativeMotion(true);
+  SDL_Event e = mouseMotion(400, 300);
+  e.motion.xrel = 7;
+  e.motion.yrel = -3;
+  push(e);
+  push(e);
+  step();
+  EXPECT_EQ(input->pointerDelta(), Vec2(14, 6));
+  EXPECT_EQ(input->mousePosition(), Vec2(100, 499));
+  step();
+  EXPECT_EQ(input->pointerDelta(), Vec2(0, 0)) << "motion counts in its own frame only";
+}
+
 TEST_F(SdlQueue, FingersBecomeTouchesInPixelsAndTheirMouseCopiesAreDropped) {
   // What SDL sends for a tap on a touch screen: its own mouse copy first (which = SDL_TOUCH_MOUSEID),
   // then the finger, on the way down and on the way up.

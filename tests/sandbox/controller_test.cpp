@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "core/camera_controls.hpp"
+#include "control/camera_controls.hpp"
 #include "core/game_controller.hpp"
 #include "core/game_types.hpp"
 #include "core/saved_values.hpp"
@@ -24,6 +25,13 @@
 #include "sandbox/sandbox_history.hpp"
 #include "sandbox/sandbox_history_record.hpp"
 #include "sandbox/sandbox_item.hpp"
+#include "community/map_api_client.hpp"
+#include "engine/terrain/terrain.hpp"
+#include "engine/terrain/terrain_file.hpp"
+#include "terrain/legit_terrain.hpp"
+#include "terrain/terrain_saving.hpp"
+#include "terrain/terrain_setter.hpp"
+#include "tests/support/shared_data_folder.hpp"
 #include "units/soldier_ww1.hpp"
 
 namespace game {
@@ -47,6 +55,7 @@ eng::AppConfig sandboxSceneConfig() {
   cfg.contentRoot = WW_SOURCE_DIR "/content";
   cfg.contentOptions.strict = true;
   cfg.firstScene = "Scene_Sandbox";
+  cfg.dataFolder = testing::sharedDataFolder();
   cfg.playServices = true;
   return cfg;
 }
@@ -409,6 +418,35 @@ TEST_F(SandboxScene, TheLeftMouseButtonIsTheFirstFingerWhileNoFingerIsDown) {
   step();
   ASSERT_EQ(placed(kCrate).size(), 1u);
   expectNear(placed(kCrate)[0]->transform().position(), kGround);
+}
+
+// The shipped map's terrain store: at the start the setter replaces the map's terrain by a copy imported from
+// the auto-save's terrain file, so the copy must come out as the map itself, and the controller saves through
+// that setter.
+TEST_F(SandboxScene, TheStartCopyOfTheMapTerrainIsTheMapItself) {
+  using Vellacraft::TerrainSetter;
+  EXPECT_FALSE(SavedValues::_CreateCloneOnBeginning);
+  EXPECT_TRUE(std::filesystem::exists(testing::sharedDataFolder() / "AutoSaveTERRAIN.txt"));
+  EXPECT_EQ(find("Sandbox Terrain"), nullptr);
+  ASSERT_NE(sandbox()._TerrainSaving.get(), nullptr);
+  TerrainSetter* setter = sandbox()._TerrainSaving->_Terrain.get();
+  ASSERT_NE(setter, nullptr);
+  EXPECT_EQ(TerrainSetter::_I.get(), setter);
+  EXPECT_NE(MapApiClient::Instance.get(), nullptr);
+
+  eng::Terrain* copy = setter->_Terrain.get();
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(copy->object().transform().parent(), &setter->object().transform());
+  EXPECT_NE(copy->object().getComponent<LegitTerrain>(), nullptr);
+  eng::TerrainData map;
+  ASSERT_EQ(eng::loadTerrainFile(eng::terrainFilePath(WW_SOURCE_DIR "/content", "sandbox_map"), map), "");
+  EXPECT_EQ(copy->terrainData().heights(), map.heights());
+  EXPECT_EQ(copy->terrainData().size(), map.size());
+  expectNear(copy->object().transform().position(), {-200, -5, -200});
+  // The map's points keep their ground: flat land at 5 m, the lake's bottom at -3 m.
+  for (const eng::Vec3& p : {kGround, kGround2, kLake}) {
+    EXPECT_NEAR(copy->groundHeight(p), p.y, 0.05f) << p.x << " " << p.z;
+  }
 }
 
 // A return from a sandbox battle hands the camera its x and z once; a zero in either means none was given.

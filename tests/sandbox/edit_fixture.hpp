@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "core/camera_controls.hpp"
+#include "control/camera_controls.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/render/camera.hpp"

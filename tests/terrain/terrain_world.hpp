@@ -31,6 +31,7 @@
 #include "terrain/legit_terrain.hpp"
 #include "terrain/terrain_saving.hpp"
 #include "terrain/terrain_setter.hpp"
+#include "tests/support/shared_data_folder.hpp"
 
 namespace game::testing_terrain {
 
@@ -39,16 +40,7 @@ using Vellacraft::TerrainSaveData;
 using Vellacraft::TerrainSaving;
 using Vellacraft::TerrainSetter;
 
-// The terrain store reads the data folder once per run, so every test of this binary shares one folder and
-// empties it first.
-inline const std::filesystem::path& sharedDataFolder() {
-  static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "terrain_store_XXXXXX").string();
-    const char* made = mkdtemp(pattern.data());
-    return std::filesystem::path(made ? made : pattern);
-  }();
-  return folder;
-}
+using game::testing::sharedDataFolder;
 
 class QualityProbe : public TerrainOptimizations {
  public:

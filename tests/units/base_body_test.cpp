@@ -8,7 +8,7 @@
 #include <string>
 
 #include "control/fps_controller_tank.hpp"
-#include "core/fps_controller.hpp"
+#include "control/fps_controller.hpp"
 #include "core/ranks.hpp"
 #include "core/saved_values.hpp"
 #include "tests/core/sides_fixture.hpp"
@@ -166,7 +166,7 @@ TEST(SoldierWW1_FPS, ATankBodyTakesItsCameraAlongAndLeavesADeadTankWithTheTurret
     controller->_TankTurret = turret;
     eng::Object* camera = batch.createObject("Tank Camera", controllerObject);
     objects["Tank Camera"] = camera;
-    controller->_CameraTransform = camera;
+    controller->cameraTransform = camera;
     body._FpsController = controller;
     body._IsFpsTank = true;
   });

@@ -2,7 +2,7 @@
 // handing over its grenades and its mask.
 #include <gtest/gtest.h>
 
-#include "core/fps_controller.hpp"
+#include "control/fps_controller.hpp"
 #include "core/ranks.hpp"
 #include "tests/units/combat_fixture.hpp"
 #include "units/soldier_ww1_fps.hpp"

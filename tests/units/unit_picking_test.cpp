@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "core/camera_controls.hpp"
-#include "core/fps_controller.hpp"
+#include "control/camera_controls.hpp"
+#include "control/fps_controller.hpp"
 #include "core/ranks.hpp"
 #include "sandbox/sandbox_controller.hpp"
 #include "core/scenes_controller.hpp"
@@ -69,7 +69,8 @@ class PickWorld : public CombatWorld {
   }
   std::vector<std::string> followed() const {
     std::vector<std::string> names;
-    for (const auto& r : camera()->soldierTargets()) names.push_back(r ? r->object().name() : "?");
+    if (const CameraControls* c = camera(); c->_HasTarget)
+      names.push_back(c->_TargetTransform ? c->_TargetTransform->name() : "?");
     return names;
   }
 
@@ -251,7 +252,7 @@ struct TakeOverWorld {
     ui->input.scripted().click(0, eng::Vec2(s.x, s.y));
     w->step(2);
   }
-  std::size_t followed() const { return w->component<CameraControls>("RTS Camera")->soldierTargets().size(); }
+  std::size_t followed() const { return w->component<CameraControls>("RTS Camera")->_HasTarget ? 1 : 0; }
   SoldierWW1_FPS* body() const { return w->modes()->_PlayingFpsCharacter.get(); }
 };
 

@@ -56,6 +56,33 @@ TEST_F(InputTest, FirstTouchDrivesMouseButtonZeroAndPositionSecondFingerDoesNot)
   EXPECT_EQ(input.primaryFinger(), 5);
 }
 
+TEST_F(InputTest, TouchesAddedByCodeFollowTheFingersForOneFrameAndLeaveTheMouseAlone) {
+  script.mouseDown(0, {300, 400});
+  script.touchBegin(2, {10, 20});
+  frame();
+  ASSERT_EQ(input.primaryFinger(), 2);
+  input.addTouch(Touch{7, TouchPhase::Moved, {500, 600}, {5, 0}});
+  ASSERT_EQ(input.touchCount(), 2);
+  EXPECT_EQ(input.touch(0).fingerId, 2);
+  EXPECT_EQ(input.touch(1).fingerId, 7);
+  EXPECT_EQ(input.touch(1).deltaPosition, Vec2(5, 0));
+  EXPECT_EQ(input.primaryFinger(), 2);
+  EXPECT_EQ(input.mousePosition(), Vec2(10, 20));
+  frame();
+  EXPECT_EQ(input.touchCount(), 1) << "gone with the next sample";
+
+  // Without fingers a code touch is no mouse press either.
+  script.touchEnd(2, {10, 20});
+  frame();
+  frame();
+  const bool heldBefore = input.mouseButton(0);
+  input.addTouch(Touch{0, TouchPhase::Began, {50, 50}, {0, 0}});
+  EXPECT_EQ(input.touchCount(), 1);
+  EXPECT_EQ(input.primaryFinger(), -1);
+  EXPECT_EQ(input.mouseButton(0), heldBefore);
+  EXPECT_FALSE(input.mouseButtonDown(0));
+}
+
 TEST_F(InputTest, PressAndReleaseWithinOneFrameGiveADownFrameThenAnUpFrame) {
   script.tap(0, {50, 60});
   script.tapKey(Key::Space);
@@ -211,6 +238,18 @@ TEST_F(InputTest, PointerAxesArePointerMovementTimesATenthAndTheWheelToo) {
   script.touchMove(0, {910, 900});
   frame();
   EXPECT_FLOAT_EQ(input.axisRaw("Mouse X"), 1.0f);
+  script.touchEnd(0, {910, 900});
+  frame();
+  frame();
+
+  // A locked pointer's relative motion is movement too, though its position stays.
+  script.mouseMotion({4, -2});
+  script.mouseMotion({1, 0});
+  frame();
+  EXPECT_EQ(input.pointerDelta(), Vec2(5, -2));
+  EXPECT_FLOAT_EQ(input.axisRaw("Mouse X"), 0.5f);
+  frame();
+  EXPECT_EQ(input.pointerDelta(), Vec2(0, 0));
 
   LogCapture logs;
   EXPECT_EQ(input.axisRaw("Nope"), 0);

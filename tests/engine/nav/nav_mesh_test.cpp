@@ -88,6 +88,17 @@ TEST_F(NavMeshTest, EndsAwayFromTheMeshGiveAnInvalidPath) {
   EXPECT_TRUE(NavMesh::findPath({10, 8, 10}, {20, 0, 20}).corners.empty());
 }
 
+TEST_F(NavMeshTest, NearestPointAndPathQueriesAreCountedUntilTheReset) {
+  NavMesh::resetQueryCounts();
+  NavMesh::nearestOnMesh({20, 0, 20}, 1);
+  NavMesh::nearestOnMesh({20, 30, 20}, 1);  // found or not, a query is a query
+  NavMesh::findPath({5, 0, 5}, {50, 0, 40});
+  EXPECT_EQ(NavMesh::queryCounts().nearestPoints, 2u);
+  EXPECT_EQ(NavMesh::queryCounts().paths, 1u);
+  NavMesh::resetQueryCounts();
+  EXPECT_EQ(NavMesh::queryCounts().nearestPoints + NavMesh::queryCounts().paths, 0u);
+}
+
 TEST_F(NavMeshTest, ReEnablingTheBuilderTakesInANewSource) {
   ASSERT_TRUE(NavMesh::nearestOnMesh({20, 0, 20}, 1));
   boxSource("Platform", {30, 4.5f, 80}, {8, 1, 8});

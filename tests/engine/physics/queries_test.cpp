@@ -285,6 +285,39 @@ TEST_F(Queries, MeshRaysHitFrontFacesAndFollowARecook) {
 namespace eng::test {
 namespace {
 
+TEST(QueriesWithoutFixture, EachQueryIsCountedOnceUnderItsKindUntilTheReset) {
+  Runtime rt;
+  PhysicsWorld& world = PhysicsWorld::of(rt);
+  BoxCollider* wall = rt.createObject("wall")->addComponent<BoxCollider>();
+  const Vec3 o(0, 0, -5), fwd(0, 0, 1);
+  world.raycast(o, fwd);
+  world.raycast(o, fwd);
+  world.raycastAll(o, fwd);
+  world.linecast(o, Vec3(0, 0, 5));  // a segment is not also counted as a ray
+  world.sphereCast(o, 0.5f, fwd);
+  world.sphereCastAll(o, 0.5f, fwd);
+  world.boxCast(o, Vec3(0.5f), fwd);
+  world.capsuleCast(o, o + Vec3(0, 1, 0), 0.5f, fwd);
+  world.overlapSphere(Vec3(0), 1);
+  world.overlapBox(Vec3(0), Vec3(1));
+  world.overlapCapsule(Vec3(0), Vec3(0, 1, 0), 1);
+  world.checkSphere(Vec3(0), 1);
+  world.checkBox(Vec3(0), Vec3(1));
+  world.checkCapsule(Vec3(0), Vec3(0, 1, 0), 1);
+  world.closestPoint(*wall, o);
+  world.bounds(*wall);  // not a query
+  const PhysicsQueryCounts& n = world.queryCounts();
+  EXPECT_EQ(n.rays, 2u);
+  EXPECT_EQ(n.allHitRays, 1u);
+  EXPECT_EQ(n.lineCasts, 1u);
+  EXPECT_EQ(n.sweeps, 4u);
+  EXPECT_EQ(n.overlaps, 6u);
+  EXPECT_EQ(n.closestPoints, 1u);
+  EXPECT_EQ(n.total(), 15u);
+  world.resetQueryCounts();
+  EXPECT_EQ(world.queryCounts().total(), 0u);
+}
+
 TEST(QueriesWithoutFixture, CollidersMadeBeforeTheWorldJoinIt) {
   Runtime rt;
   Object* o = rt.createObject("early");

@@ -125,3 +125,34 @@ TEST(CameraPrimary, IsTheFirstEnabledMainCamera) {
   EXPECT_EQ(Camera::primary(), first);
   EXPECT_EQ(Camera::allEnabled().size(), 2u);
 }
+
+// A component's creation step runs before its child objects' components are created; the main camera of its
+// own hierarchy is found all the same, while the scene's main camera elsewhere is not taken.
+TEST(CameraPrimary, TheMainCameraOfAHierarchyIsFoundBeforeItsCreation) {
+  struct Probe : Component {
+    Camera* found = nullptr;
+    bool wasCreated = true;
+    void onCreate() override {
+      found = Camera::mainIn(object());
+      wasCreated = found && found->isCreated();
+    }
+  };
+  Runtime runtime;
+  runtime.createObject("Scene Main")->addComponent<Camera>()->isMain = true;
+  Probe* probe = nullptr;
+  Camera* own = nullptr;
+  {
+    CreationBatch batch(runtime);
+    Object* body = batch.createObject("Body");
+    probe = body->addComponent<Probe>();
+    Object* head = batch.createObject("Head", body);
+    head->addComponent<Camera>();  // not main
+    Object* eyes = batch.createObject("Eyes", head);
+    own = eyes->addComponent<Camera>();
+    own->isMain = true;
+  }
+  EXPECT_EQ(probe->found, own);
+  EXPECT_FALSE(probe->wasCreated);
+  own->setEnabled(false);
+  EXPECT_EQ(Camera::mainIn(probe->object()), nullptr);
+}

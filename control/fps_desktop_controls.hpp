@@ -1,0 +1,34 @@
+#pragma once
+// FpsDesktopControls: mouse and keyboard in the first-person mode, for a desktop window where no touch overlay
+// is at hand. While a first-person view is open the pointer is locked and hidden, except once the battle
+// has ended or the game is paused (time scale 0), when the end and pause panels need clicks. Locked-pointer
+// motion turns the view through the look pad's axis, the left button holds the fire button and the right
+// button toggles aiming on the enabled first-person controller. The keys (W/A/S/D, Space, G, C, Escape) are
+// read by the controllers and the mode manager themselves.
+#include "engine/runtime/object.hpp"
+
+namespace eng {
+template <class T>
+class Binder;
+}
+
+namespace game {
+
+class FpsDesktopControls : public eng::Component {
+ public:
+  float lookPerPixel = 0.01f;  // look-pad units per pixel of pointer motion
+
+  void onFrame() override;
+  void onDisable() override;
+
+  static void describe(eng::Binder<FpsDesktopControls>& b);
+
+ private:
+  void lockPointer(bool locked);
+  void releaseFire();
+
+  bool locked_ = false;  // this component locked the pointer
+  bool firing_ = false;  // this component holds the fire button
+};
+
+}  // namespace game
