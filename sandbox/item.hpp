@@ -4,6 +4,7 @@
 // id, the free text the object carries (a sign's words, a path or road point's numbers), and the settings
 // of the edit tools and the trench stamp. Item stores and copies the text; it never reads it.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/content/asset.hpp"
@@ -14,12 +15,16 @@
 namespace eng {
 template <class T>
 class Binder;
+class Terrain;
 class Texture;
 }  // namespace eng
 
+namespace game::Quarrow {
+class DigData;
+}
+
 namespace game {
 
-class DigData;
 class RoadWaypoint;
 class SandboxHistoryRecord;
 class SandboxItem;
@@ -37,7 +42,7 @@ class Item : public eng::Component {
   eng::Asset<SandboxItem> _ThisItem;   // the catalogue entry the object was placed from
   bool _Duplication = false;           // _StartScale was handed over (copy, pick-up) and stays
   int _IndexOfSandboxItem = 0;         // the entry's place in the catalogue, refreshed by each save
-  eng::Asset<DigData> digData;         // trench stamp settings; bound with the terrain stamping
+  eng::Asset<Quarrow::DigData> digData;  // trench stamp settings
   eng::Ref<eng::Object> _DigOrigin;    // where the trench is stamped; none: the object does not dig
   std::shared_ptr<eng::Texture> _PatternOverride;         // height pattern in place of digData's
   std::shared_ptr<eng::Texture> _PatternOverrideFlipped;  // the same, for a mirrored object
@@ -54,10 +59,50 @@ class Item : public eng::Component {
   bool _IsAutoCorrectHeightObject = true;
   bool _IsCoverPoint = false;          // rotating it sets the rotation remembered for the next unit
 
-  // The object's own scale becomes the start scale, unless the placer handed one over.
+  // The pointer went down, or up, on the object (from the item picker).
+  void Pressed();
+  void OnReleased();
+  // Stamps the object's trench at its dig origin, or with pInvert takes it away again.
+  void Dig(bool pInvert);
+  // The heading the trench is stamped with, in degrees: 0 unless the stamp keeps the object's angle.
+  float Angle() const;
+  // The pointer is over the interface; the free-view panel alone does not count.
+  bool IsMouseOverUI() const;
+
+  // What Dig hands the ground stamper: the shape, the game terrain and where and how to stamp.
+  struct TrenchStamp {
+    std::shared_ptr<eng::Texture> pattern;
+    std::shared_ptr<eng::Texture> mask;
+    eng::Color zeroColor;
+    eng::Terrain* terrain = nullptr;
+    eng::Vec3 origin{0, 0, 0};
+    int boundSquare = 0;
+    float heightScale = 0;
+    bool invert = false;
+    int layer = 0;
+    float angle = 0;
+    float ruptureRadius = 0;
+  };
+  // The stamp Dig would make now; nothing without a dig origin, stamp settings or game terrain.
+  std::optional<TrenchStamp> TrenchStampFor(bool pInvert) const;
+  // The side of the stamped square for a stamp of side `boundSquare`: the square grows by up to 70 % as
+  // the object faces along x, less so the longer the terrain is along x than along z (its sides sx, sz), so
+  // that the pattern, which the terrain's grid stretches, keeps its shape.
+  static int DigBoundSquare(int boundSquare, const eng::Vec3& forward, float sx, float sz);
+
+  // The object's own scale becomes the start scale, unless the placer handed one over; outside the editor
+  // the object stays as plain scenery without its Item, and in the menu's preview without it too.
   void onStart() override;
+  // The delete tool's tap window, the close of an edit at every release, and the held object's tool.
+  void onFrame() override;
 
   static void describe(eng::Binder<Item>& b);
+
+ private:
+  // The step that says the object is gone: its pose, kind and text, so that undo can make it again.
+  void recordRemoval() const;
+  void applyTool(float dt);
+  void showEditingAid(bool shown) const;
 };
 
 }  // namespace game

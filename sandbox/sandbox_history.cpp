@@ -74,8 +74,14 @@ bool SandboxHistory::carrying() const {
 }
 
 void SandboxHistory::applyPose(eng::Object& o, const TransformRecord& pose) {
+  // A digging item takes its trench along, as the edit tools do around every move: the terrain keeps the
+  // cut, so a pose set alone would leave it where the object was.
+  Item* digger = o.getComponent<Item>();
+  if (digger && !digger->_DigOrigin) digger = nullptr;
+  if (digger) digger->Dig(true);
   o.transform().setPose(pose._Position, pose._Rotation);
   o.transform().setLocalScale(pose._Scale);
+  if (digger) digger->Dig(false);
 }
 
 void SandboxHistory::removeLiveObject(SandboxHistoryRecord& r) {

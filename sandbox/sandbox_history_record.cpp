@@ -1,9 +1,12 @@
 #include "sandbox/sandbox_history_record.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
+#include "engine/math/math.hpp"
 #include "engine/runtime/object.hpp"
+#include "engine/runtime/transform.hpp"
 #include "sandbox/sandbox_history.hpp"
 
 namespace game {
@@ -36,6 +39,38 @@ void SandboxHistoryRecord::CaptureRoadState() {
   int roadId = 0, index = 0, styleId = 0;
   if (SandboxHistory::TryParseRoadCheckpointText(_CheckpointText, roadId, index, styleId))
     SetRoadState(roadId, index, styleId);
+}
+
+namespace {
+
+constexpr float kPositionThreshold = 0.001f;
+constexpr float kScaleThreshold = 0.001f;
+constexpr float kTurnThresholdDegrees = 0.1f;
+constexpr float kSameRotationDot = 0.999999f;
+
+float turnDegrees(const eng::Quat& a, const eng::Quat& b) {
+  const float d = std::min(std::fabs(a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z), 1.0f);
+  if (d > kSameRotationDot) return 0;
+  return 2.0f * std::acos(d) * 57.29578f;
+}
+
+}  // namespace
+
+bool PoseChanged(const TransformRecord& start, const eng::Transform& now) {
+  if (glm::length(now.position() - start._Position) > kPositionThreshold) return true;
+  if (turnDegrees(start._Rotation, now.rotation()) > kTurnThresholdDegrees) return true;
+  return glm::length(now.localScale() - start._Scale) > kScaleThreshold;
+}
+
+void CloseEditRecord(std::shared_ptr<SandboxHistoryRecord>& record, const eng::Transform& now,
+                     SandboxHistory* history) {
+  if (record && history && PoseChanged(record->_StartTransform, now)) {
+    record->_EndTransform = TransformRecord(&now);
+    history->ClearRedo();
+    history->_SandboxHistoryRecords.push_back(record);
+  }
+  if (history) history->UpdateButtons();
+  record.reset();
 }
 
 }  // namespace game

@@ -2,6 +2,7 @@
 // SandboxHistoryRecord: one step of the editor's undo history, shared by the recorder that opens it (an
 // edit is opened at the press and appended at the release) and the history list. A step either created
 // its object, removed it, or changed its pose (neither flag); never both.
+#include <memory>
 #include <string>
 
 #include "core/enums/global_enums.hpp"
@@ -14,6 +15,8 @@ class Transform;
 }  // namespace eng
 
 namespace game {
+
+class SandboxHistory;
 
 class SandboxHistoryRecord {
  public:
@@ -42,5 +45,16 @@ class SandboxHistoryRecord {
   // A text in the road form gives the road state; otherwise the road fields stay as they are.
   void CaptureRoadState();
 };
+
+// Whether an edit moved its object enough to be worth an undo step: more than 0.001 of position, of local
+// scale, or a turn of more than 0.1 degree. Rotations whose dot product is within 0.000001 of one count as
+// equal, so a hand that barely shook records nothing.
+bool PoseChanged(const TransformRecord& start, const eng::Transform& now);
+
+// Closes the edit opened at a press (items and units alike): a changed pose becomes the step's end pose and
+// the step is recorded after the redo tail is dropped. Either way the undo and redo buttons are refreshed
+// and the record is released.
+void CloseEditRecord(std::shared_ptr<SandboxHistoryRecord>& record, const eng::Transform& now,
+                     SandboxHistory* history);
 
 }  // namespace game

@@ -9,19 +9,43 @@
 #include "core/ranks.hpp"
 #include "core/scenes_controller.hpp"
 #include "engine/content/binder.hpp"
+#include "engine/input/input.hpp"
 #include "engine/math/math.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/runtime/time.hpp"
 #include "frontend/audio_manager.hpp"
+#include "sandbox/sandbox_controller.hpp"
+#include "sandbox/sandbox_history.hpp"
+#include "sandbox/sandbox_history_record.hpp"
+#include "sandbox/sandbox_item.hpp"
 #include "units/soldier_ww1_fps.hpp"
 
 namespace game {
 
 namespace {
 
+constexpr float kTapWindow = 0.6f;
+constexpr float kDegToRad = 0.017453292f;
+constexpr float kLiftSpeed = 25;
+
 ModeManager* modeManager() {
   GameController* hub = GameController::_I.get();
   return hub ? hub->ModeManager() : nullptr;
+}
+
+SandboxController* sandboxController() {
+  const GameController* hub = GameController::_I.get();
+  return hub ? hub->SandboxController() : nullptr;
+}
+
+bool inSandboxMode() {
+  const ModeManager* modes = modeManager();
+  return modes && modes->_GameMode == GlobalEnums::GameMode::Sandbox;
+}
+
+void setCameraControl(bool on) {
+  const GameController* hub = GameController::_I.get();
+  if (CameraControls* camera = hub ? hub->CameraControls() : nullptr) camera->_Control = on;
 }
 
 }  // namespace
@@ -72,9 +96,84 @@ void SoldierWW1_AI::OnDown() {
     }
     eng::destroy(&object());
   }
+  if (modes && modes->_GameMode == GlobalEnums::GameMode::Sandbox) sandboxPress();
   if (modes && hub && modes->_GameMode == GlobalEnums::GameMode::Strategy && _Faction == GlobalEnums::Faction::Ally &&
       _IsAlive && hub->_GameStartedTimer > 0.1f)
     startTakeOver();
+}
+
+void SoldierWW1_AI::sandboxPress() {
+  SandboxController* sandbox = sandboxController();
+  if (!sandbox || object().isDestroying()) return;
+  _CanBeDeleted = true;
+  schedule("CanBeDeletedVariableReset", &SoldierWW1_AI::CanBeDeletedVariableReset, kTapWindow);
+  const GlobalEnums::EditMode tool = sandbox->_ActualEditMode;
+  if (!_BeingSandboxEdited) {
+    _BeingSandboxEdited = true;
+    if (tool != GlobalEnums::EditMode::None) {
+      setCameraControl(false);
+      _RotateSandboxHistoryRecord = std::make_shared<SandboxHistoryRecord>(
+          _Id, &object(), indexInCatalogue(sandbox->_ListOfSandboxItem, _ThisItem.get()), &transform(),
+          &transform(), false, false, _Faction, "");
+    }
+  }
+  const eng::Transform& t = transform();
+  if (tool == GlobalEnums::EditMode::Copy) {
+    sandbox->PressCreateSandboxItem(_ThisItem, t.position(), t.rotation(), t.localScale(), t.localScale(), _Faction,
+                                    "");
+  } else if (tool == GlobalEnums::EditMode::Move) {
+    // The unit is carried by a ghost of its entry; the ghost's drop makes it again under the same id.
+    recordRemoval();
+    sandbox->PressCreateSandboxItem(_ThisItem, t.position(), t.rotation(), t.localScale(), t.localScale(), _Faction,
+                                    "");
+    _BeingSandboxEdited = false;
+    _RotateSandboxHistoryRecord.reset();
+    eng::destroy(&object());
+  }
+}
+
+void SoldierWW1_AI::recordRemoval() {
+  const SandboxController* sandbox = sandboxController();
+  SandboxHistory* history = sandbox ? sandbox->_SandboxHistory.get() : nullptr;
+  if (!history) return;
+  history->ClearRedo();
+  history->_SandboxHistoryRecords.push_back(std::make_shared<SandboxHistoryRecord>(
+      _Id, nullptr, indexInCatalogue(sandbox->_ListOfSandboxItem, _ThisItem.get()), &transform(), nullptr, false,
+      true, _Faction, ""));
+  history->_ActualId = _Id;
+  history->UpdateButtons();
+}
+
+void SoldierWW1_AI::Dragging() {
+  const SandboxController* sandbox = sandboxController();
+  if (!sandbox || !inSandboxMode()) return;
+  const eng::Input& in = eng::Input::get();
+  if (sandbox->_ActualEditMode == GlobalEnums::EditMode::Rotate) {
+    transform().rotate(eng::math::kUp, -(in.axis("Mouse X") * _RotSpeed * kDegToRad), eng::Space::Self);
+  } else if (sandbox->_ActualEditMode == GlobalEnums::EditMode::UpDown) {
+    transform().setPosition(transform().position() +
+                            eng::Vec3(0, in.axis("Mouse Y") * kLiftSpeed * eng::Time::deltaTime(), 0));
+  }
+}
+
+void SoldierWW1_AI::OnRelease() {
+  const SandboxController* sandbox = sandboxController();
+  // Only the delete tool deletes: in build mode a quick tap is just a tap.
+  if (!sandbox || !inSandboxMode() || !_CanBeDeleted || sandbox->_ActivBuild || object().isDestroying()) return;
+  if (const GameController* hub = GameController::_I.get())
+    if (game::AudioManager* audio = hub->AudioManager()) audio->CreateDeleteSoldierSound();
+  recordRemoval();
+  eng::destroy(&object());
+}
+
+void SoldierWW1_AI::closeSandboxEdit() {
+  if (!_BeingSandboxEdited || !eng::Input::get().mouseButtonUp(0)) return;
+  _BeingSandboxEdited = false;
+  setCameraControl(true);
+  if (_RotateSandboxHistoryRecord) {
+    const SandboxController* sandbox = sandboxController();
+    CloseEditRecord(_RotateSandboxHistoryRecord, transform(), sandbox ? sandbox->_SandboxHistory.get() : nullptr);
+  }
 }
 
 void SoldierWW1_AI::SetStartingFpsUnit() {
@@ -97,11 +196,13 @@ void SoldierWW1_AI::startTakeOver() {
 
 void SoldierWW1_AI::onFrame() {
   ModeManager* modes = modeManager();
-  if (modes && modes->_GameMode == GlobalEnums::GameMode::Building) return;
-  SetStartCommand();
-  EnemyDistance();
-  UpdateBehavior();
-  UpdateShooting();
+  if (!modes || modes->_GameMode != GlobalEnums::GameMode::Building) {
+    SetStartCommand();
+    EnemyDistance();
+    UpdateBehavior();
+    UpdateShooting();
+  }
+  closeSandboxEdit();
 }
 
 void SoldierWW1_AI::describe(eng::Binder<SoldierWW1_AI>& b) {

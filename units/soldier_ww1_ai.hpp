@@ -48,13 +48,16 @@ class SoldierWW1_AI : public SoldierWW1 {
   virtual void EnemyDistance();
 
   // A press on the unit. In the build phase with the delete tool, an own unit is sold back: its price is
-  // refunded, a tank's or plane's pad comes back, and the unit goes. In the strategy mode, once the fight
-  // has run more than 0.1 s, a living own unit is taken over (see Fade).
+  // refunded, a tank's or plane's pad comes back, and the unit goes. In the sandbox the press opens the
+  // delete tool's 0.6 s tap window and, with an edit tool chosen, an edit of the unit's pose; the copy tool
+  // starts a copy, the move tool picks the unit up at once. In the strategy mode, once the fight has run
+  // more than 0.1 s, a living own unit is taken over (see Fade).
   void OnDown();
-  // Called every frame while the press on the unit is held, and on the release over it. The sandbox
-  // editing of units fills them; until then nothing happens here.
-  virtual void Dragging() {}
-  virtual void OnRelease() {}
+  // Every frame while the press is held: in the sandbox the rotate tool turns the unit about its own up
+  // axis, the up-down tool lifts it.
+  virtual void Dragging();
+  // The release over the unit: with the delete tool on, a tap inside its window deletes the unit.
+  virtual void OnRelease();
   void CanBeDeletedVariableReset() { _CanBeDeleted = false; }
 
   // Take-over entry points: each starts the scene flow's flash, has the strategy camera follow the unit
@@ -65,13 +68,18 @@ class SoldierWW1_AI : public SoldierWW1 {
   void Fade();
 
   // The AI tick: outside the build phase, the start command, enemy distance, behaviour and shooting steps,
-  // in this order. A kind that needs its own frame step calls this from it.
+  // in this order; then, in every mode, a release of the pointer closes a sandbox edit of the unit. A kind
+  // that needs its own frame step calls this from it.
   void onFrame() override;
 
   static void describe(eng::Binder<SoldierWW1_AI>& b);
 
  private:
   void startTakeOver();
+  void sandboxPress();
+  // The step that says the unit is gone, with its pose, kind and side, so that undo can make it again.
+  void recordRemoval();
+  void closeSandboxEdit();
 };
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "engine/physics/rigid_body.hpp"
 #include "engine/render/line_renderer.hpp"
 #include "sandbox/item.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "tests/battlefield/field_fixture.hpp"
 #include "units/soldier_ww1_soldier.hpp"
 #include "units/soldier_ww1_tank.hpp"
@@ -17,7 +18,11 @@ namespace game::testing_field {
 
 class PathWorld : public FieldWorld {
  public:
+  // A sandbox run has the editor's controller on the hub, as a sandbox scene has: without it the path
+  // points' items would leave, as they do in a campaign scene.
   explicit PathWorld(GlobalEnums::GameMode mode) : FieldWorld(mode) {
+    if (mode == GlobalEnums::GameMode::Sandbox)
+      hub()._SandboxController = object("Sandbox")->addComponent<SandboxController>();
     manager_ = object("Paths")->addComponent<WayPointsManager>();
     step();
   }

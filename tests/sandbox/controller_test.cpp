@@ -489,5 +489,44 @@ TEST(SandboxButton, WithoutAControllerLogsAndDoesNothing) {
   EXPECT_TRUE(o->activeSelf());
 }
 
+// The shipped picker sees placed props: a held crate shows its editing aid, a tap with the delete tool on
+// removes it, and a rifleman goes the same way through the unit picker.
+TEST_F(SandboxScene, ThePickersReachPlacedPropsAndUnitsForTheEditTools) {
+  palette(kCrate);
+  drag({kGround});
+  palette(kAlliedRifleman);
+  drag({kGround2});
+  ASSERT_EQ(placed(kCrate).size(), 1u);
+  ASSERT_EQ(placed(kAlliedRifleman).size(), 1u);
+  eng::Object* crate = placed(kCrate)[0];
+  const eng::Vec2 onCrate = screenOf(crate->transform().position() + eng::Vec3(0, 0.6f, 0));
+  eng::Object* aid = crate->getComponent<Item>()->_EditingObjectPrefab.get();
+  ASSERT_NE(aid, nullptr);
+  EXPECT_FALSE(aid->activeSelf());
+
+  sandbox()._ActualEditMode = EditMode::UpDown;
+  fingers_->touchBegin(4, onCrate);
+  step();
+  EXPECT_TRUE(aid->activeSelf());
+  EXPECT_FALSE(cameraControl());
+  fingers_->touchEnd(4, onCrate);
+  step(2);
+  EXPECT_FALSE(aid->activeSelf());
+  EXPECT_TRUE(cameraControl());
+
+  sandbox()._ActualEditMode = EditMode::None;
+  sandbox()._ActivBuild = false;
+  for (eng::Object* o : {crate, placed(kAlliedRifleman)[0]}) {
+    const eng::Vec2 at = screenOf(o->transform().position() + eng::Vec3(0, 0.6f, 0));
+    fingers_->touchBegin(4, at);
+    step();
+    fingers_->touchEnd(4, at);
+    step(2);
+  }
+  EXPECT_TRUE(placed(kCrate).empty());
+  EXPECT_TRUE(placed(kAlliedRifleman).empty());
+  EXPECT_EQ(history()._SandboxHistoryRecords.size(), 4u);
+}
+
 }  // namespace
 }  // namespace game

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/game_controller.hpp"
 #include "core/game_types.hpp"
 #include "core/saved_values.hpp"
 #include "engine/app/app.hpp"
@@ -12,6 +13,7 @@
 #include "engine/content/content.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "sandbox/item.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "sandbox/sandbox_default_level_objects.hpp"
 #include "sandbox/sandbox_history.hpp"
 #include "sandbox/sandbox_item.hpp"
@@ -30,10 +32,13 @@ class SandboxIds : public ::testing::Test {
     registerGameTypes();
     app_ = std::make_unique<eng::App>(eng::AppConfig{});
     ASSERT_TRUE(app_->start());
-    // A map with content objects: two items with a marker between them that is no item. With
-    // `clearsFlag`, content in front of them says the map's objects are to appear again.
+    // A sandbox map (its hub holds the editor, without which items leave their objects) with content
+    // objects: two items with a marker between them that is no item. With `clearsFlag`, content in front
+    // of them says the map's objects are to appear again.
     for (const bool clearsFlag : {false, true})
       runtime().scenes().add(clearsFlag ? "Fresh Map" : "Map", [clearsFlag](eng::Runtime& r) {
+        r.createObject("Hub")->addComponent<GameController>()->_SandboxController =
+            r.createObject("Sandbox")->addComponent<SandboxController>();
         if (clearsFlag) r.createObject("Setter")->addComponent<SandboxSceneObjectsLoadedSetter>();
         eng::Object* defaults = r.createObject("Defaults");
         defaults->addComponent<SandboxDefaultLevelObjects>();
