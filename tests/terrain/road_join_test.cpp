@@ -274,6 +274,27 @@ TEST(RoadJoin, PreviewJoinsUseThePreviewProfile) {
   EXPECT_NEAR(t.join(input, true).back().customProfileVertices.front().y, 0.06f - 0.35f * 0.3f, 1e-5f);
 }
 
+TEST(RoadJoin, FarRoadsGiveOnlyFiniteSamples) {
+  for (bool blend : {true, false}) {
+    RoadWorld w;
+    road(w, 1, {{-3e38f, 0, 0}, {3e38f, 0, 0}});
+    road(w, 2, {{3e38f, 0, 10}, {3e38f, 0, 4}});
+    w.roads().CacheRoadsFromScene();
+    w.roads().roadEndProfileConnectionBlendIntoSpline = blend;
+    const std::shared_ptr<Road> source = outsideRoad();
+    for (const std::vector<RoadSample>& input :
+         {towardsTarget(10, 4.5f), std::vector<RoadSample>{RoadSample({3e38f, 0, 20}, 1), RoadSample({3e38f, 0, 5}, 1)}}) {
+      const std::vector<RoadSample> out =
+          w.roads().ApplyRoadEndProfileConnectionsToCurve(source.get(), nullptr, input, false);
+      for (const RoadSample& s : out) {
+        EXPECT_TRUE(std::isfinite(s.position.x) && std::isfinite(s.position.y) && std::isfinite(s.position.z));
+        for (const Vec3& v : s.customProfileVertices)
+          EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z));
+      }
+    }
+  }
+}
+
 TEST(RoadJoin, ATJunctionRoadIsMeshedOntoTheTargetsEdge) {
   RoadWorld w;
   w.addStyle();
