@@ -400,11 +400,6 @@ std::vector<RoadSample> RoadSystem::GenerateRoadCurveForMesh(const Road* road, c
                                      style->adaptiveMinDistance, style->adaptiveMaxDistance);
 }
 
-std::vector<RoadSample> RoadSystem::ApplyRoadEndProfileConnectionsToCurve(const Road*, const RoadStyle*,
-                                                                          std::vector<RoadSample> curve, bool) {
-  return curve;
-}
-
 RoadSystem::RoadFrame RoadSystem::EvaluateRoadFrame(const std::vector<RoadSample>& curve, int segmentIndex,
                                                     float t) {
   RoadFrame frame;

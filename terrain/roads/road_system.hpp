@@ -367,9 +367,50 @@ class RoadSystem : public eng::Component {
   bool GetScaleTextureWithWaypointWidth(const RoadStyle* style) const;
   static bool CurveHasCustomProfiles(const std::vector<RoadSample>& curve);
 
-  // The road-end joins of the curve; the curve as it is until the joins exist.
+  // ---- Road-end joins ------------------------------------------------------------------------------------
+  // A row: one world position per profile point, left to right along increasing sample index.
+  using ProfileRow = std::vector<eng::Vec3>;
+
+  // The curve with extra samples carrying explicit rows at each end that meets another road (end first,
+  // then the start of the result). Every refusal leaves that end as it came in.
   std::vector<RoadSample> ApplyRoadEndProfileConnectionsToCurve(const Road* road, const RoadStyle* style,
                                                                 std::vector<RoadSample> curve, bool previewMode);
+  std::vector<RoadSample> AppendEndProfileConnection(const std::vector<RoadSample>& input, const RoadStyle* style,
+                                                     bool previewMode, const RoadEndConnection& connection,
+                                                     bool prepend);
+  std::vector<RoadSample> AppendEndProfileConnectionBlended(const std::vector<RoadSample>& input,
+                                                            const RoadStyle* style, bool previewMode,
+                                                            const ProfileRow& targetRow, bool prepend,
+                                                            bool lowPoly) const;
+  ProfileRow BuildNormalProfileVerticesForSample(const RoadSample& sample, const RoadSample& neighbour,
+                                                 const RoadStyle* style, bool previewMode, bool startEnd,
+                                                 bool lowPoly) const;
+  // The row laid onto the joined road: along its edge for a side join, its own end row for an end join.
+  ProfileRow BuildTargetConnectionProfileVertices(const RoadEndConnection& connection, const RoadStyle* sourceStyle,
+                                                  bool previewMode, float sourceWidthMultiplier,
+                                                  bool sourceLowPoly, const RoadProfileData& sourceProfile);
+  ProfileRow BuildTargetRoadEndConnectionProfileVertices(const RoadEndConnection& connection,
+                                                         const RoadStyle* sourceStyle, bool previewMode,
+                                                         bool sourceLowPoly, const RoadProfileData& sourceProfile);
+  // The side join moved onto the target road's mesh curve, which the search's coarser curve only follows.
+  bool TryResolveExactVisualSideConnection(const RoadEndConnection& connection, SharedCurve& targetCurve,
+                                           std::shared_ptr<RoadStyle>& targetStyle, int& segmentIndex,
+                                           float& segmentT, float& edgeOffset, float& edgeHeight);
+  bool TryFindClosestVisualSideSegment(const std::vector<RoadSample>& curve, const RoadStyle* style,
+                                       const eng::Vec3& anchor, float sideSign, int& segmentIndex, float& segmentT,
+                                       float& edgeOffset, float& edgeHeight) const;
+  eng::Vec3 EvaluateTargetEdgeAtArcDistance(const std::vector<RoadSample>& curve, float arcDistance,
+                                            float edgeOffset, float edgeHeight, const RoadStyle* style) const;
+  static ProfileRow PreventTargetProfileNarrowing(const ProfileRow& row, const RoadProfileData& sourceProfile);
+  static bool ShouldReverseProfileRow(const ProfileRow& sourceRow, const ProfileRow& targetRow);
+  static eng::Vec3 GetAveragePosition(const ProfileRow& row);
+  static ProfileRow InterpolateProfileRows(const ProfileRow& source, const ProfileRow& target, float t);
+  static ProfileRow InterpolateProfileRowsHermite(const ProfileRow& from, const ProfileRow& to,
+                                                  const eng::Vec3& fromTangent, const eng::Vec3& toTangent,
+                                                  float t);
+  static int FindBlendIndexFromStart(const std::vector<RoadSample>& curve, float blendDistance);
+  static int FindBlendIndexFromEnd(const std::vector<RoadSample>& curve, float blendDistance);
+  static eng::Vec3 GetCurveDirectionAtIndex(const std::vector<RoadSample>& curve, int index, bool forwardFromStart);
 
   // ---- Road-end connection search -----------------------------------------------------------------------
 
