@@ -33,6 +33,9 @@ class LineToolWorld : public SandboxWorld {
     rig->transform().setRotation(eng::math::euler(90, 0, 0));
     camera_ = rig->addComponent<eng::Camera>();
     controls_ = rig->addComponent<CameraControls>();
+    // The map's rectangle around the rig, so the camera holds still instead of settling into default stops.
+    controls_->_LeftStop = controls_->_FrontStop = -180;
+    controls_->_RightStop = controls_->_BackStop = 180;
     modes()._RtsCamera = camera_;
 
     eng::Object* fence = templateObject("Fence Piece");
