@@ -23,7 +23,7 @@
 #include "core/saved_values.hpp"
 #include "core/scenes_controller.hpp"
 #include "core/strategy_marker.hpp"
-#include "core/terrain_optimizations.hpp"
+#include "terrain/terrain_optimizations.hpp"
 #include "core/trench_manager.hpp"
 #include "core/tutorial_controller.hpp"
 #include "core/voiceover_manager.hpp"

@@ -4,7 +4,10 @@
 #include "terrain/roads/road_system.hpp"
 #include "terrain/roads/road_waypoint_visibility_manager.hpp"
 #include "terrain/global_settings.hpp"
+#include "terrain/grass_generator.hpp"
 #include "terrain/legit_terrain.hpp"
+#include "terrain/terrain_grass_remover_runtime.hpp"
+#include "terrain/terrain_optimizations.hpp"
 #include "terrain/terrain_saving.hpp"
 #include "terrain/terrain_setter.hpp"
 
@@ -17,5 +20,8 @@ void registerTerrainTypes() {
   eng::registerType<Vellacraft::TerrainSaving>("TerrainSaving");
   eng::registerType<Vellacraft::GlobalSettings>("GlobalSettings");
   eng::registerType<GroundAligner>("GroundAligner");
+  eng::registerType<TerrainOptimizations>("TerrainOptimizations");
+  eng::registerType<TerrainGrassRemoverRuntime>("TerrainGrassRemoverRuntime");
+  eng::registerType<GrassGenerator>("GrassGenerator");
 }
 }  // namespace game
