@@ -320,7 +320,7 @@ void TerrainSetter::RegenerateGrassFromSplatMaps() {
 }
 
 void TerrainSetter::RegenerateOtherDetails(int pDetailLayer) {
-  if (!_IsCustomLevelVariant) return;
+  if (!_IsCustomLevelVariant || _DetailResolution == 0) return;
   int amount = kFallbackDetailAmount;
   float skipChance = kFallbackDetailSkipChance;
   if (pDetailLayer == 1) {
