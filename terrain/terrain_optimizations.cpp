@@ -51,12 +51,18 @@ void TerrainOptimizations::SetTerrain() { applyTable(); }
 void TerrainOptimizations::UpdateTerrainOptimizations() { findTerrainAndApply(); }
 
 void TerrainOptimizations::findTerrainAndApply() {
+  // An import replaces the terrain object and asks for the grass settings in the same frame, while the old
+  // terrain still exists until the frame ends: a terrain on its way out is no terrain.
+  auto leaving = [](const eng::Terrain* t) { return t && t->object().isDestroying(); };
+  if (leaving(_Terrain.get())) _Terrain = nullptr;
   if (!_IsMenu && !_Terrain) {
-    // An import replaces the terrain object, so the one found last time may be gone.
-    const LegitTerrain* marker = runtime().findObjectOfType<LegitTerrain>();
-    eng::Terrain* terrain = marker ? marker->getComponent<eng::Terrain>() : nullptr;
-    if (!terrain) return;
-    _Terrain = terrain;
+    for (const LegitTerrain* marker : runtime().findObjectsOfType<LegitTerrain>()) {
+      eng::Terrain* terrain = marker->getComponent<eng::Terrain>();
+      if (!terrain || leaving(terrain)) continue;
+      _Terrain = terrain;
+      break;
+    }
+    if (!_Terrain) return;
   }
   SetTerrain();
 }

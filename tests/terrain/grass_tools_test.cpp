@@ -148,6 +148,21 @@ TEST(TerrainQuality, LevelOutsideTheTableOrNoGameTerrainChangesNothing) {
   }
 }
 
+TEST(TerrainQuality, AnImportedTerrainGetsTheSettingsNotTheOneItReplaces) {
+  QualityWorld q;
+  SavedValues::_IsInRtsCamMode = false;
+  SavedValues::_QualityLevel = 2;
+  GameController::_I->_TerrainOptimizations = q.quality;
+  q.quality->UpdateTerrainOptimizations();
+  ASSERT_EQ(q.quality->_Terrain.get(), &q.terrain());
+  ASSERT_TRUE(q.w.setter().Import(recordOf(std::nullopt)));
+  eng::Terrain* imported = q.w.setter()._Terrain.get();
+  ASSERT_NE(imported, &q.terrain());
+  EXPECT_EQ(q.quality->_Terrain.get(), imported);
+  EXPECT_EQ(imported->detailObjectDistance(), 120);
+  EXPECT_EQ(imported->detailObjectDensity(), 0.65f);
+}
+
 TEST(TerrainQuality, AppliesAtStartAndAgainAQuarterSecondLater) {
   QualityWorld q;
   SavedValues::_IsInRtsCamMode = false;
