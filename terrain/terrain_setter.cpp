@@ -54,8 +54,8 @@ constexpr float kOtherLayersLimit = 0.5f;
 // Amount and skip chance of a detail layer that has none of its own.
 constexpr int kFallbackDetailAmount = 6;
 constexpr float kFallbackDetailSkipChance = 0.1f;
-// Every detail layer reaches this far past the edited texels, so that the cells whose texels changed are
-// always inside, whatever the two grids' sizes.
+// A rectangle regrowth reaches this many detail cells past the edited texels, so that the cells whose texels
+// changed are always inside, whatever the two grids' sizes.
 constexpr int kRectMargin = 2;
 
 // Seeds of one detail cell; the whole-terrain and the rectangle forms weigh rows and columns the other way
