@@ -10,7 +10,10 @@
 #include "terrain/roads/road_waypoint.hpp"
 #include "terrain/roads/road_waypoint_visibility_manager.hpp"
 #include "terrain/global_settings.hpp"
+#include "terrain/grass_generator.hpp"
 #include "terrain/legit_terrain.hpp"
+#include "terrain/terrain_grass_remover_runtime.hpp"
+#include "terrain/terrain_optimizations.hpp"
 #include "terrain/terrain_saving.hpp"
 #include "terrain/terrain_setter.hpp"
 
@@ -29,5 +32,8 @@ void registerTerrainTypes() {
   eng::registerType<Quarrow::Cache>("Cache");
   eng::registerType<Quarrow::ExplosionOnTerrain>("ExplosionOnTerrain");
   eng::registerType<Quarrow::DigUnder>("DigUnder");
+  eng::registerType<TerrainOptimizations>("TerrainOptimizations");
+  eng::registerType<TerrainGrassRemoverRuntime>("TerrainGrassRemoverRuntime");
+  eng::registerType<GrassGenerator>("GrassGenerator");
 }
 }  // namespace game
