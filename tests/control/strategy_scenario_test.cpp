@@ -11,7 +11,7 @@
 #include "core/army.hpp"
 #include "core/build_slot.hpp"
 #include "core/building_controller.hpp"
-#include "core/fps_controller.hpp"
+#include "control/fps_controller.hpp"
 #include "core/game_controller.hpp"
 #include "core/game_types.hpp"
 #include "core/mode_manager.hpp"
