@@ -57,6 +57,18 @@ bool gameEnded() {
   return h && h->_GameEnded;
 }
 
+// The nearest hit of a fire or assist ray. A soldier's movement capsule encloses its hit bones and would take
+// every shot meant for them: the ray passes through it, as it passes through the soldier.
+std::optional<eng::RaycastHit> fireRay(const eng::Vec3& origin, const eng::Vec3& direction, float range,
+                                       eng::LayerMask mask) {
+  for (const eng::RaycastHit& hit : eng::physics().raycastAll(origin, direction, range, mask)) {
+    const bool soldierCapsule = dynamic_cast<const eng::CharacterController*>(hit.collider) &&
+                                hit.collider->object().getComponent<SoldierWW1_Soldier>();
+    if (!soldierCapsule) return hit;
+  }
+  return std::nullopt;
+}
+
 void setAlpha(Crosshair* crosshair, float alpha) {
   if (!crosshair) return;
   if (eng::UiGroup* group = crosshair->_CanvasGroup.get()) group->alpha = alpha;
@@ -328,7 +340,7 @@ void FpsController::fireHitScan() {
   }
   ++SavedValues::_FpsShotsFired;
 
-  const std::optional<eng::RaycastHit> hit = eng::physics().raycast(origin, direction, _FpsRange, _HittingLayers);
+  const std::optional<eng::RaycastHit> hit = fireRay(origin, direction, _FpsRange, _HittingLayers);
   if (hit) applyHit(*hit);
 
   if (WeaponKickBack* kick = _WeaponKickBack.get()) kick->Kickback(_IsAiming);
@@ -415,8 +427,8 @@ void FpsController::ShootingAssistStep() {
   const GameController* h = hub();
   if (!weaponCamera || !h) return;
   const std::optional<eng::RaycastHit> hit =
-      eng::physics().raycast(weaponCamera->transform().position(), weaponCamera->transform().forward(),
-                             kAssistRangeShare * _FpsRange, h->_FpsAutoShootLayermask);
+      fireRay(weaponCamera->transform().position(), weaponCamera->transform().forward(),
+              kAssistRangeShare * _FpsRange, h->_FpsAutoShootLayermask);
   if (!hit || !hit->collider) {
     _RequiredAutoShootingTimer = 0;
     return;
