@@ -11,6 +11,7 @@
 #include "control/gun_positioning.hpp"
 #include "control/menu_camera_detail.hpp"
 #include "control/shell_ejector.hpp"
+#include "control/shot_effect_lifetime_check.hpp"
 #include "control/tps_raycast_camera.hpp"
 #include "control/transform_followers.hpp"
 #include "control/weapon_kick_back.hpp"
@@ -47,5 +48,6 @@ void registerControlTypes() {
   eng::registerType<GunPositioning>("GunPositioning");
   eng::registerType<Piston>("Piston");
   eng::registerType<PitchChanger>("PitchChanger");
+  addShotEffectLifetimeCheck();
 }
 }  // namespace game
