@@ -18,6 +18,7 @@
 #include "core/mode_manager.hpp"
 #include "core/ranks.hpp"
 #include "engine/anim/animator.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/app/engine_types.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/camera.hpp"
@@ -105,6 +106,8 @@ TEST_F(FpsFireScenario, ATakenOverRiflemanTurnsToAnEnemyFiresKillsReloadsThrowsA
   eng::Ref<ThrowedGrenade> grenade;
   bool grenadeFlew = false, grenadeExploded = false;
   eng::Vec3 grenadeFrom{0, 0, 0};
+  eng::Ref<eng::AudioSource> aiShotSound;  // an AI rifleman's: each of his shots draws a new pitch
+  std::set<float> aiShotPitches;
 
   auto next = [&](Phase p, const std::string& what) {
     reached.push_back(what);
@@ -130,6 +133,13 @@ TEST_F(FpsFireScenario, ATakenOverRiflemanTurnsToAnEnemyFiresKillsReloadsThrowsA
     ++frames;
     const int effects = liveNamed("FPS Muzzle Flash") + liveNamed("FPS Shot Trail") + liveNamed("FPS Rifle Case");
     mostEffects = std::max(mostEffects, effects);
+    if (!aiShotSound)
+      for (SoldierWW1_Private* s : eng::findObjectsOfType<SoldierWW1_Private>())
+        if (s->_IsAlive && !s->_IsMachineGunner && !s->_IsSniper && s->_ShotSoundAudioSource1) {
+          aiShotSound = s->_ShotSoundAudioSource1;
+          break;
+        }
+    if (const eng::AudioSource* sound = aiShotSound.get()) aiShotPitches.insert(sound->pitch);
     switch (phase) {
       case Phase::Skipping: {
         bool showing = false;
@@ -223,6 +233,11 @@ TEST_F(FpsFireScenario, ATakenOverRiflemanTurnsToAnEnemyFiresKillsReloadsThrowsA
   EXPECT_EQ(reached, expected) << out.str();
   EXPECT_GE(shotsFired, 6) << "a magazine and more";
   EXPECT_LT(mostEffects, 40) << "shot effects pile up";
+  EXPECT_GE(aiShotPitches.size(), 3u) << "the AI rifleman's shots keep one pitch";
+  for (float pitch : aiShotPitches) {
+    EXPECT_GE(pitch, 0.9f);
+    EXPECT_LE(pitch, 1.1f);
+  }
 }
 
 }  // namespace
