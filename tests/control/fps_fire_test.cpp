@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "battlefield/explosive.hpp"
+#include "battlefield/flying_rocket.hpp"
 #include "battlefield/hittable.hpp"
 #include "control/fps_controller_soldier_ww1.hpp"
 #include "control/fps_shot_trail.hpp"
@@ -104,10 +105,11 @@ class FireWorld : public FpsWorld<FpsController_Soldier_WW1> {
       if (o && o->name() == name && o != object(name) && !o->isDestroying()) ++n;
     return n;
   }
+  // Live copies made at the root (the templates sit under their holder).
   std::vector<eng::Object*> copies(const std::string& name) {
     std::vector<eng::Object*> found;
     for (eng::Object* o : runtime().objects())
-      if (o && o->name() == name && o != object(name) && !o->isDestroying()) found.push_back(o);
+      if (o && o->name() == name && !o->transform().parent() && !o->isDestroying()) found.push_back(o);
     return found;
   }
 
@@ -353,6 +355,12 @@ TEST_F(FpsFire, EmptyMagazineRefusesAHitScanShotWhileARocketFiresWhateverTheCoun
   EXPECT_EQ(SavedValues::_FpsShotsFired, 0);
   w.arms()->setBool("changeMagazine", false);
 
+  // The rocket: made at the spread node, launched along it with its own damage, its explosive the player's.
+  eng::Object* rocket = w.runtime().createObject("Rocket", w.object("Templates"));
+  auto* flying = rocket->addComponent<FlyingRocket>();
+  flying->_RocketDamage = 900;
+  flying->_Explosive = rocket->addComponent<Explosive>();
+  w.fps()->_RocketTemplate = rocket;
   t.shooter->_MagazineCapacity = 0;
   w.fps()->_ShootsRockets = true;
   w.shootAt(kEnemyX);
@@ -360,6 +368,16 @@ TEST_F(FpsFire, EmptyMagazineRefusesAHitScanShotWhileARocketFiresWhateverTheCoun
   EXPECT_FALSE(w.fps()->_IsLoaded);
   EXPECT_EQ(t.shooter->_MagazineCapacity, 0);
   EXPECT_EQ(w.live("Muzzle Flash"), 1);
+  std::vector<eng::Object*> rockets = w.copies("Rocket");
+  ASSERT_EQ(rockets.size(), 1u);
+  const Explosive* warhead = rockets[0]->getComponent<Explosive>();
+  EXPECT_TRUE(warhead->_IsOwnedByFpsPlayer);
+  EXPECT_EQ(warhead->_Damage, 900);
+  EXPECT_LT(eng::math::distance(rockets[0]->transform().position(), t.spread->transform().position()), 1e-4f);
+  EXPECT_LT(eng::math::angle(rockets[0]->transform().rotation(), t.spread->transform().rotation()), 0.01f);
+  // Not loaded: no second rocket until the change has run.
+  w.fps()->PlayerFiring();
+  EXPECT_EQ(w.copies("Rocket").size(), 1u);
 }
 
 // The last cartridge: the change starts StartReloadingDelay after the shot and refills the magazine then;
