@@ -2,6 +2,8 @@
 // ejection, tracer, the animation-event relays, the AI gun placement and the shot sounds' pitch.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "control/fps_controller.hpp"
@@ -16,6 +18,8 @@
 #include "engine/anim/animator.hpp"
 #include "engine/app/engine_types.hpp"
 #include "engine/audio/audio_source.hpp"
+#include "engine/content/content.hpp"
+#include "engine/content/context.hpp"
 #include "engine/content/methods.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
@@ -273,6 +277,41 @@ TEST_F(Presentation, PitchStaysInItsRange) {
   EXPECT_GE(lo, 0.9f);
   EXPECT_LE(hi, 1.1f);
   EXPECT_GT(hi - lo, 0.1f);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+// The content check refuses a template made per shot that never goes, and accepts one that does.
+TEST(ShotEffectLifetimeCheck, RefusesAPerShotTemplateWithoutALifetime) {
+  eng::registerEngineTypes();
+  registerGameTypes();
+  const std::filesystem::path root = std::filesystem::temp_directory_path() / "shot_effect_lifetime_check";
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root / "templates");
+  auto write = [&](const std::string& file, const std::string& text) {
+    std::ofstream(root / file) << text;
+  };
+  write("project.json", "{}");
+  write("templates/case.tpl.json", R"({"id": 1, "name": "Case", "components": {}})");
+  write("templates/flash.tpl.json",
+        R"({"id": 1, "name": "Flash", "components": {"DestroyObject": {"_Time": 0.5}}})");
+  write("templates/gun.tpl.json", R"({"id": 1, "name": "Gun", "components": {"ShellEjector": {
+      "_ShellTemplate": {"asset": "templates/case.tpl.json"}, "_NoAmmoClip": {"asset": "templates/flash.tpl.json"}}}})");
+  eng::Runtime r;
+  eng::Content content(r, root, eng::ContentOptions{false, true});
+  content.checkAll();
+  int complaints = 0;
+  for (const std::string& line : content.diagnostics().lines())
+    if (line.find("per shot") != std::string::npos) {
+      ++complaints;
+      EXPECT_NE(line.find("_ShellTemplate"), std::string::npos) << line;
+    }
+  EXPECT_EQ(complaints, 1);
+  std::filesystem::remove_all(root);
 }
 
 }  // namespace
