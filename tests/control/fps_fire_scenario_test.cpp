@@ -131,7 +131,10 @@ TEST_F(FpsFireScenario, ATakenOverRiflemanTurnsToAnEnemyFiresKillsReloadsThrowsA
     if (!in || !modes) return;
     eng::ScriptedInput& player = in->scripted();
     ++frames;
-    const int effects = liveNamed("FPS Muzzle Flash") + liveNamed("FPS Shot Trail") + liveNamed("FPS Rifle Case");
+    int effects = 0;
+    for (const char* made : {"FPS Muzzle Flash", "FPS Shot Trail", "FPS Rifle Case", "Blood Particle",
+                             "Ground Hit Effect", "Vehicle Hit Effect", "Water Hit Effect"})
+      effects += liveNamed(made);
     mostEffects = std::max(mostEffects, effects);
     if (!aiShotSound)
       for (SoldierWW1_Private* s : eng::findObjectsOfType<SoldierWW1_Private>())
