@@ -31,6 +31,7 @@
 #include "frontend/ui_offset.hpp"
 #include "frontend/ui_overflow_observer.hpp"
 #include "frontend/version_text.hpp"
+#include "frontend/stats_ui.hpp"
 #include "frontend/xp_manager.hpp"
 
 namespace game {
@@ -54,6 +55,7 @@ void registerFrontendTypes() {
 
   // Progression
   eng::registerType<XpManager>("XpManager");
+  eng::registerType<StatsUI>("StatsUI");
 
   // Adverts and reminders
   eng::registerType<AdManager>("AdManager");
