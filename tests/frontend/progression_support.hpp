@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/game_types.hpp"
 #include "core/ranks_avatars_list.hpp"
 #include "engine/render/sprite.hpp"
 #include "engine/ui/ui_graphic.hpp"
@@ -17,6 +18,7 @@ namespace game::testing {
 class ProgressionTest : public FrontendTest {
  protected:
   void SetUp() override {
+    registerGameTypes();  // messages and calls by name go through the class descriptions
     FrontendTest::SetUp();
     eng::Object* o = runtime().createObject("RanksAvatarsList");
     ranks_ = o->addComponent<RanksAvatarsList>();
