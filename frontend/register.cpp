@@ -2,6 +2,7 @@
 #include "engine/content/binder.hpp"
 #include "frontend/ad_manager.hpp"
 #include "frontend/audio_manager.hpp"
+#include "frontend/avatar_slot_ui.hpp"
 #include "frontend/auto_hide_if_overflow.hpp"
 #include "frontend/auto_translater.hpp"
 #include "frontend/canvas_group_lerp_alpha.hpp"
@@ -31,6 +32,8 @@
 #include "frontend/ui_offset.hpp"
 #include "frontend/ui_overflow_observer.hpp"
 #include "frontend/version_text.hpp"
+#include "frontend/player_profile_updater.hpp"
+#include "frontend/stats_ui.hpp"
 #include "frontend/xp_manager.hpp"
 
 namespace game {
@@ -54,6 +57,13 @@ void registerFrontendTypes() {
 
   // Progression
   eng::registerType<XpManager>("XpManager");
+  eng::registerType<StatsUI>("StatsUI");
+  eng::registerEnum<AvatarUnlockType>("AvatarUnlockType", {{"PlayerLevel", AvatarUnlockType::PlayerLevel}});
+  eng::registerType<AvatarSlotUI>("AvatarSlotUI");
+  eng::registerType<AvatarPopupManager>("AvatarPopupManager");
+  eng::registerType<MainMenuProfileUpdater>("MainMenuProfileUpdater");
+  eng::registerType<PlayerProfileUpdater>("PlayerProfileUpdater");
+  eng::registerType<TextCleaner>("TextCleaner");
 
   // Adverts and reminders
   eng::registerType<AdManager>("AdManager");
