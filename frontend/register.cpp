@@ -5,6 +5,10 @@
 #include "frontend/avatar_slot_ui.hpp"
 #include "frontend/auto_hide_if_overflow.hpp"
 #include "frontend/auto_translater.hpp"
+#include "frontend/barracks_camera.hpp"
+#include "frontend/barracks_equip_manager.hpp"
+#include "frontend/barracks_menu_controller.hpp"
+#include "frontend/buying_popup_controller.hpp"
 #include "frontend/canvas_group_lerp_alpha.hpp"
 #include "frontend/ddol_script.hpp"
 #include "frontend/fonts_setup.hpp"
@@ -90,5 +94,13 @@ void registerFrontendTypes() {
   eng::registerType<RateGameController>("RateGameController");
   eng::registerType<VersionText>("VersionText");
   eng::registerType<DDOLscript>("DDOLscript");
+
+  // Barracks
+  eng::registerType<BarracksMenuController>("BarracksMenuController");
+  eng::registerType<BarracksEquipManager>("BarracksEquipManager");
+  eng::registerType<BuyingPopupController>("BuyingPopupController");
+  eng::registerType<BuyUnitPopupOnEnable>("BuyUnitPopupOnEnable");
+  eng::registerType<LockedButtonCheck>("LockedButtonCheck");
+  eng::registerType<BarracksCamera>("BarracksCamera");
 }
 }  // namespace game
