@@ -33,19 +33,40 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aJoints;   // a skinned mesh's joints, heaviest first
+layout(location = 5) in vec4 aWeights;
 uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform vec4 uUvScaleOffset;
 uniform float uPointSize;
+uniform int uBones;                     // influences used per vertex; 0: not skinned
+uniform mat4 uJoints[32];
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec4 local = vec4(aPosition, 1.0);
+  vec3 normal = aNormal;
+  if (uBones > 0) {
+    mat4 skin = mat4(0.0);
+    float total = 0.0;
+    for (int k = 0; k < 4; ++k) {
+      if (k < uBones) {
+        skin += aWeights[k] * uJoints[int(aJoints[k])];
+        total += aWeights[k];
+      }
+    }
+    if (total > 0.0) {
+      skin /= total;
+      local = skin * local;
+      normal = mat3(skin) * normal;
+    }
+  }
+  vec4 world = uModel * local;
   vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
+  vNormal = uNormalMatrix * normal;
   vUv = aUv * uUvScaleOffset.xy + uUvScaleOffset.zw;
   vColor = aColor;
   gl_Position = uViewProj * world;

@@ -1,18 +1,20 @@
 #!/usr/bin/env python3
-"""Writes the game's models as glTF 2.0 binaries (content/models/*.glb).
+"""Writes the game's models as glTF 2.0 binaries (content/models/*.glb) and the effects' textures
+(content/textures/effects/*.png).
 
 Everything is built from boxes in the game's own frame (left-handed: +X right, +Y up, +Z forward, metres)
 and mirrored across X on the way out, because glTF is right-handed; the engine's reader mirrors it back.
 The output depends on nothing but this file and the animator graphs (whose state names and lengths the
 infantry clips follow), so two runs write identical bytes.
 
-    tools/make_models/make_models.py [content folder [output folder]]
+    tools/make_models/make_models.py [content folder [models folder [effect textures folder]]]
 """
 import json
 import math
 import os
 import struct
 import sys
+import zlib
 
 # ---- small maths ---------------------------------------------------------------------------------------
 
@@ -558,6 +560,48 @@ def write_prop(path, build):
         f.write(w.bytes())
 
 
+# ---- effect textures ------------------------------------------------------------------------------------
+
+
+def write_png(path, size, pixel):
+    """An RGBA PNG of size x size whose pixel(u, v) gives (r, g, b, a) in 0..1 (u, v in -1..1 from the centre)."""
+    rows = bytearray()
+    for y in range(size):
+        rows.append(0)
+        for x in range(size):
+            u, v = (x + 0.5) / size * 2 - 1, (y + 0.5) / size * 2 - 1
+            rows += bytes(max(0, min(255, int(round(c * 255)))) for c in pixel(u, v))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+
+
+def puff(u, v):
+    # A soft round cloud, a little lumpy so that overlapping puffs do not look like discs.
+    r = math.hypot(u, v)
+    lump = 0.08 * math.sin(5 * math.atan2(v, u)) * r
+    a = max(0.0, 1.0 - (r + lump)) ** 1.6
+    return (1, 1, 1, a)
+
+
+def flash(u, v):
+    # A bright core with four short rays: muzzle flashes and sparks.
+    r = math.hypot(u, v)
+    core = max(0.0, 1.0 - r * 2.2)
+    rays = max(0.0, 1.0 - r) * max(0.0, 1.0 - min(abs(u), abs(v)) * 9)
+    a = min(1.0, core + rays)
+    return (1, 1, 1, a)
+
+
+def dot(u, v):
+    # Small hard drops: rain, snow and debris.
+    return (1, 1, 1, 1.0 if math.hypot(u, v) < 0.7 else 0.0)
+
+
 def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "content")
     out = sys.argv[2] if len(sys.argv) > 2 else os.path.join(content, "models")
@@ -567,6 +611,10 @@ def main():
         write_figure(os.path.join(out, rank + ".glb"), rank, lengths)
     for name in sorted(PROPS):
         write_prop(os.path.join(out, name + ".glb"), PROPS[name])
+    effects = sys.argv[3] if len(sys.argv) > 3 else os.path.join(content, "textures", "effects")
+    os.makedirs(effects, exist_ok=True)
+    for name, pixel in (("puff", puff), ("flash", flash), ("dot", dot)):
+        write_png(os.path.join(effects, name + ".png"), 32, pixel)
 
 
 if __name__ == "__main__":
