@@ -2,6 +2,8 @@
 
 #include <epoxy/gl.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -54,6 +56,8 @@ struct TerrainVertex {
 
 constexpr int kForgetAfterFrames = 300;  // GPU copies unused this long are dropped
 constexpr int kMaxJoints = 32;           // the world shader's joint palette
+constexpr int kShadowSize = 2048;        // texels along each side of the light's depth map
+constexpr int kShadowUnit = 7;           // the texture unit it is bound to, past the terrain's layers
 
 std::uint64_t fnv(const void* data, std::size_t bytes, std::uint64_t h = 1469598103934665603ull) {
   const auto* p = static_cast<const std::uint8_t*>(data);
@@ -117,6 +121,9 @@ float hash01(std::uint32_t i, std::uint32_t stream) {
 
 struct Lighting {
   Vec3 direction{0, -1, 0};
+  bool shadows = false;  // the first directional light casts them
+  Mat4 shadowMatrix{1.0f};
+  float shadowTexel = 0;
   Vec3 color{0, 0, 0};
   Vec3 ambient{0.2f, 0.2f, 0.2f};
   Fog fog;
@@ -133,6 +140,7 @@ Lighting lightingOf(const RenderView& view, const Vec3& eye) {
     const float len = glm::length(lv.direction);
     l.direction = len > 1e-6f ? lv.direction / len : Vec3(0, -1, 0);
     l.color = Vec3(lv.light->color.r, lv.light->color.g, lv.light->color.b) * lv.light->intensity;
+    l.shadows = lv.light->shadows != LightShadows::None;
     break;
   }
   return l;
@@ -148,6 +156,10 @@ void setLighting(gl::Program& p, const Lighting& l) {
   p.set("uFogMode", mode);
   p.set("uFogColor", Vec3(l.fog.color.r, l.fog.color.g, l.fog.color.b));
   p.set("uFogParams", Vec3(l.fog.density, l.fog.start, l.fog.end));
+  p.set("uShadows", l.shadows && l.shadowTexel > 0 ? 1 : 0);
+  p.set("uShadowMatrix", l.shadowMatrix);
+  p.set("uShadowTexel", l.shadowTexel);
+  p.set("uShadowMap", kShadowUnit);
 }
 
 }  // namespace
@@ -184,7 +196,8 @@ struct GlRenderer::Impl {
   Runtime& runtime;
   std::string error;
   bool ready = false;
-  gl::Program world, terrain, ui;
+  gl::Program world, terrain, ui, shadow;
+  GLuint shadowFbo = 0, shadowTex = 0;
   gl::Stream worldStream, uiStream;
   GLuint white = 0, grey = 0;
   std::unique_ptr<GlyphAtlas> atlas;
@@ -210,8 +223,12 @@ struct GlRenderer::Impl {
   void drawMesh(const RenderView::MeshDraw& m, const Color& tint);
   // The objects whose stand-in renderers a loaded model replaces this frame.
   std::set<const Object*> standIns(LayerMask mask);
-  void drawModels(const FrustumPlanes& planes, LayerMask mask);
-  void drawModelPart(const Mesh& mesh, const Mat4& world, const Color& tint, int bones, const std::vector<Mat4>* joints);
+  void drawModels(gl::Program& program, const FrustumPlanes* planes, LayerMask mask);
+  void drawModelPart(gl::Program& program, const Mesh& mesh, const Mat4& world, const Color& tint, int bones,
+                     const std::vector<Mat4>* joints);
+  // Draws what casts shadows into the light's depth map over the part of the world `proj` looks at, and
+  // sets the light's matrix in `light`.
+  void drawShadowMap(const RenderView& view, const ViewProjection& proj, LayerMask mask, Lighting& light);
   void drawSprites(const RenderView& view, LayerMask mask);
   void drawLines(const RenderView& view, LayerMask mask, const Vec3& eye);
   void drawDebugLines(const RenderView& view);
@@ -224,8 +241,30 @@ struct GlRenderer::Impl {
 bool GlRenderer::Impl::init() {
   if (!world.build(shaders::kWorldVertex, shaders::kWorldFragment, &error) ||
       !terrain.build(shaders::kTerrainVertex, shaders::kTerrainFragment, &error) ||
-      !ui.build(shaders::kUiVertex, shaders::kUiFragment, &error))
+      !ui.build(shaders::kUiVertex, shaders::kUiFragment, &error) ||
+      !shadow.build(shaders::kShadowVertex, shaders::kShadowFragment, &error))
     return false;
+  glGenTextures(1, &shadowTex);
+  glBindTexture(GL_TEXTURE_2D, shadowTex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenFramebuffers(1, &shadowFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  const bool shadowComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  if (!shadowComplete) {
+    // Drawing goes on without shadows.
+    glDeleteFramebuffers(1, &shadowFbo);
+    glDeleteTextures(1, &shadowTex);
+    shadowFbo = shadowTex = 0;
+  }
   worldStream.init(sizeof(WorldVertex), {{0, 3, offsetof(WorldVertex, position)},
                                          {1, 3, offsetof(WorldVertex, normal)},
                                          {2, 2, offsetof(WorldVertex, uv)},
@@ -268,6 +307,8 @@ void GlRenderer::Impl::release() {
   meshes.clear();
   textures.clear();
   terrains.clear();
+  if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+  if (shadowTex) glDeleteTextures(1, &shadowTex);
   if (fbo) glDeleteFramebuffers(1, &fbo);
   if (fboColor) glDeleteRenderbuffers(1, &fboColor);
   if (fboDepth) glDeleteRenderbuffers(1, &fboDepth);
@@ -500,7 +541,8 @@ void GlRenderer::Impl::worldDefaults() {
 void GlRenderer::Impl::drawScene(const RenderView& view, const ViewProjection& proj, LayerMask mask) {
   const Mat4 viewProj = proj.viewProjectionMatrix();
   const FrustumPlanes planes = frustumPlanesOf(viewProj);
-  const Lighting light = lightingOf(view, proj.position);
+  Lighting light = lightingOf(view, proj.position);
+  drawShadowMap(view, proj, mask, light);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -537,7 +579,7 @@ void GlRenderer::Impl::drawScene(const RenderView& view, const ViewProjection& p
     }
     drawMesh(m, tint);
   }
-  drawModels(planes, mask);
+  drawModels(world, &planes, mask);
   // See-through meshes last, farthest first, without hiding what lies behind them.
   std::stable_sort(later.begin(), later.end(), [](const Later& a, const Later& b) { return a.distance > b.distance; });
   glDepthMask(GL_FALSE);
@@ -660,7 +702,7 @@ std::set<const Object*> GlRenderer::Impl::standIns(LayerMask mask) {
   return out;
 }
 
-void GlRenderer::Impl::drawModels(const FrustumPlanes& planes, LayerMask mask) {
+void GlRenderer::Impl::drawModels(gl::Program& program, const FrustumPlanes* frustum, LayerMask mask) {
   for (const ModelView* v : runtime.findObjectsOfType<ModelView>()) {
     if (!modelShown(*v, mask)) continue;
     const Model& model = *v->model;
@@ -677,14 +719,14 @@ void GlRenderer::Impl::drawModels(const FrustumPlanes& planes, LayerMask mask) {
       for (const ModelPart& p : model.meshes()[static_cast<std::size_t>(model.nodes()[static_cast<std::size_t>(n)].mesh)].parts) {
         const Bounds b = p.mesh->bounds();
         const Vec3 c = Vec3(base * Vec4(b.center, 1.0f));
-        if (!boxInFrustum(planes, c, Vec3(glm::length(b.extents) * v->scale))) continue;
-        drawModelPart(*p.mesh, base, tintOfPart(p), 0, nullptr);
+        if (frustum && !boxInFrustum(*frustum, c, Vec3(glm::length(b.extents) * v->scale))) continue;
+        drawModelPart(program, *p.mesh, base, tintOfPart(p), 0, nullptr);
       }
       continue;
     }
     // A rough sphere around the whole model is enough to skip what lies off screen.
     const Vec3 origin = Vec3(base[3]);
-    if (!boxInFrustum(planes, origin, Vec3(3.0f * v->scale))) continue;
+    if (frustum && !boxInFrustum(*frustum, origin, Vec3(3.0f * v->scale))) continue;
     const bool skinned = std::any_of(model.nodes().begin(), model.nodes().end(), [](const ModelNode& n) { return n.skin >= 0; });
     const ModelPose pose = skinned ? poseOf(model, v->getComponent<Animator>()) : model.restPose();
     const std::vector<Mat4> nodes = model.nodeMatrices(pose);
@@ -697,37 +739,113 @@ void GlRenderer::Impl::drawModels(const FrustumPlanes& planes, LayerMask mask) {
       for (const ModelPart& p : model.meshes()[static_cast<std::size_t>(n.mesh)].parts) {
         // A skin carries its vertices into model space itself; the node's own place plays no part.
         if (n.skin >= 0 && joints.size() <= static_cast<std::size_t>(kMaxJoints))
-          drawModelPart(*p.mesh, base, tintOfPart(p), bones, &joints);
+          drawModelPart(program, *p.mesh, base, tintOfPart(p), bones, &joints);
         else
-          drawModelPart(*p.mesh, base * nodes[i], tintOfPart(p), 0, nullptr);
+          drawModelPart(program, *p.mesh, base * nodes[i], tintOfPart(p), 0, nullptr);
       }
     }
-    ++counts.models;
+    if (&program == &world) ++counts.models;
   }
-  world.set("uBones", 0);
+  program.set("uBones", 0);
 }
 
-void GlRenderer::Impl::drawModelPart(const Mesh& m, const Mat4& worldMatrix, const Color& tint, int bones,
-                                     const std::vector<Mat4>* joints) {
+void GlRenderer::Impl::drawModelPart(gl::Program& program, const Mesh& m, const Mat4& worldMatrix, const Color& tint,
+                                     int bones, const std::vector<Mat4>* joints) {
   GpuMesh& g = mesh(m);
   if (g.count == 0) return;
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, white);
-  world.set("uModel", worldMatrix);
-  world.set("uNormalMatrix", normalMatrix(worldMatrix));
-  world.set("uUvScaleOffset", Vec4(1, 1, 0, 0));
-  world.set("uColor", tint);
-  world.set("uLit", 1);
-  if (joints && bones > 0 && g.skinVbo) {
-    world.set("uBones", bones);
-    glUniformMatrix4fv(world.at("uJoints"), static_cast<GLsizei>(joints->size()), GL_FALSE, &(*joints)[0][0][0]);
+  program.set("uModel", worldMatrix);
+  if (&program == &world) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, white);
+    world.set("uNormalMatrix", normalMatrix(worldMatrix));
+    world.set("uUvScaleOffset", Vec4(1, 1, 0, 0));
+    world.set("uColor", tint);
+    world.set("uLit", 1);
+    ++counts.meshes;
   } else {
-    world.set("uBones", 0);
+    ++counts.shadowCasters;
+  }
+  if (joints && bones > 0 && g.skinVbo) {
+    program.set("uBones", bones);
+    glUniformMatrix4fv(program.at("uJoints"), static_cast<GLsizei>(joints->size()), GL_FALSE, &(*joints)[0][0][0]);
+  } else {
+    program.set("uBones", 0);
   }
   glBindVertexArray(g.vao);
   glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
   glBindVertexArray(0);
-  ++counts.meshes;
+}
+
+void GlRenderer::Impl::drawShadowMap(const RenderView& view, const ViewProjection& proj, LayerMask mask, Lighting& light) {
+  light.shadowTexel = 0;
+  if (!light.shadows || !shadowFbo || view.quality.shadowDistance <= 0) return;
+  // The square of ground the camera looks at: around the point its view axis meets the ground (or a
+  // point ahead of it when it looks level), as wide as that distance asks, within the shadow distance.
+  const Vec3 forward = glm::normalize(proj.rotation * Vec3(0, 0, 1));
+  float reach = std::min(view.quality.shadowDistance, 120.0f);
+  Vec3 centre = proj.position + forward * reach * 0.5f;
+  if (forward.y < -0.05f) {
+    const float t = proj.position.y / -forward.y;
+    if (t > 0 && t < view.quality.shadowDistance) {
+      centre = proj.position + forward * t;
+      reach = std::clamp(t * 0.9f, 20.0f, std::min(view.quality.shadowDistance, 150.0f));
+    }
+  }
+  const Vec3 dir = glm::normalize(light.direction);
+  const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  const Mat4 lightView = glm::lookAt(centre - dir * (reach * 2.0f), centre, up);
+  // Whole texels only: the map moves in steps of one texel as the camera pans, so edges hold still.
+  const float texelWorld = 2.0f * reach / static_cast<float>(kShadowSize);
+  Vec4 c = lightView * Vec4(centre, 1.0f);
+  c.x = std::floor(c.x / texelWorld) * texelWorld;
+  c.y = std::floor(c.y / texelWorld) * texelWorld;
+  const Mat4 lightProj = glm::ortho(c.x - reach, c.x + reach, c.y - reach, c.y + reach, 0.0f, reach * 4.0f);
+  const Mat4 lightViewProj = lightProj * lightView;
+  const Mat4 toTexture = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+  light.shadowMatrix = toTexture * lightViewProj;
+  light.shadowTexel = 1.0f / static_cast<float>(kShadowSize);
+
+  GLint previousFbo = 0, previousViewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
+  glGetIntegerv(GL_VIEWPORT, previousViewport);
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glViewport(0, 0, kShadowSize, kShadowSize);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  shadow.use();
+  shadow.set("uLightViewProj", lightViewProj);
+  shadow.set("uBones", 0);
+  const FrustumPlanes lightPlanes = frustumPlanesOf(lightViewProj);
+  const std::set<const Object*> hidden = standIns(mask);
+  for (const RenderView::MeshDraw& m : view.meshes) {
+    if (!m.mesh || !m.drawable || !m.drawable->castShadows || !inMask(mask, m.layer) || m.mesh->triangles().empty()) continue;
+    if (hidden.count(&m.drawable->object())) continue;
+    if (tintOf(m.drawable->sharedMaterial(0).get()).a < 0.999f) continue;
+    const Bounds b = m.drawable->worldBounds();
+    if (!boxInFrustum(lightPlanes, b.center, b.extents)) continue;
+    GpuMesh& g = mesh(*m.mesh);
+    if (g.count == 0) continue;
+    shadow.set("uModel", m.world);
+    glBindVertexArray(g.vao);
+    glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    ++counts.shadowCasters;
+  }
+  glBindVertexArray(0);
+  drawModels(shadow, &lightPlanes, mask);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
+  glViewport(previousViewport[0], previousViewport[1], previousViewport[2], previousViewport[3]);
+  if (scissor) glEnable(GL_SCISSOR_TEST);
+  glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+  glBindTexture(GL_TEXTURE_2D, shadowTex);
+  glActiveTexture(GL_TEXTURE0);
 }
 
 void GlRenderer::Impl::drawSprites(const RenderView& view, LayerMask mask) {

@@ -46,7 +46,7 @@ class GlRenderer final : public Renderer {
 
   // What the last frame drew, for tests and the log.
   struct Counts {
-    int meshes = 0, models = 0, terrains = 0, sprites = 0, lines = 0, debugLines = 0, particles = 0, widgets = 0, glyphs = 0;
+    int meshes = 0, models = 0, shadowCasters = 0, terrains = 0, sprites = 0, lines = 0, debugLines = 0, particles = 0, widgets = 0, glyphs = 0;
   };
   const Counts& lastCounts() const;
 
