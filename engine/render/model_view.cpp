@@ -9,7 +9,11 @@
 namespace eng {
 
 Mat4 ModelView::modelToWorld() const {
-  return glm::scale(glm::translate(transform().localToWorld(), offset), Vec3(scale));
+  // The object's place and turn, not its scale: a stand-in box is often a unit shape scaled to size, while
+  // the model has its size already.
+  const Transform& t = transform();
+  const Mat4 placed = glm::translate(Mat4(1.0f), t.position()) * glm::mat4_cast(t.rotation());
+  return glm::scale(glm::translate(placed, offset), Vec3(scale));
 }
 
 void ModelView::describe(Binder<ModelView>& b) {

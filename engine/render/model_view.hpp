@@ -39,7 +39,7 @@ class ModelView : public Component {
   Vec3 offset{0, 0, 0};
   float scale = 1;
 
-  // The model's placement: this object's matrix with the offset and scale.
+  // The model's placement: this object's position and rotation (not its scale), then the offset and scale.
   Mat4 modelToWorld() const;
 
   static void describe(Binder<ModelView>& b);
