@@ -43,6 +43,10 @@
 
 #include "engine/content/json.hpp"
 
+namespace eng {
+class AudioDevice;
+}  // namespace eng
+
 namespace game {
 
 struct BattleScript {
@@ -83,6 +87,8 @@ struct BattleRunOptions {
   float dt = 1.0f / 60.0f;
   // Called after every frame with the game seconds since the scene started (tests look inside the run).
   std::function<void(double seconds)> afterFrame;
+  // Where the run's sounds go (not owned; it outlives the run); null keeps the silent device.
+  eng::AudioDevice* audioDevice = nullptr;
 };
 
 struct BattleRunResult {

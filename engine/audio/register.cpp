@@ -1,5 +1,7 @@
 #include "engine/audio/register.hpp"
 
+#include <filesystem>
+
 #include "engine/audio/audio_source.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/content/check.hpp"
@@ -16,6 +18,11 @@ void registerAudioTypes() {
   addAssetLoader({".wav", &describeType<AudioClip>(),
                   [](Content& content, const std::string& path, Diagnostics& diag) -> std::shared_ptr<void> {
                     std::string error;
+                    std::error_code ec;
+                    if (!std::filesystem::is_regular_file(content.root() / path, ec)) {
+                      diag.report(path + ": no such clip");
+                      return nullptr;
+                    }
                     auto clip = AudioClip::loadWav(content.root() / path, &error);
                     if (!clip) {
                       diag.report(path + ": " + error);
