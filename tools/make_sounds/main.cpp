@@ -2,8 +2,8 @@
 // synthesised here from a fixed seed; the voice lines are spoken by espeak-ng. Running it twice writes the
 // same bytes, so the committed clips can always be made again and compared.
 //
-// Clips are mono 16-bit WAV at low rates (effects 22050 Hz, engines, music and voices 11025 Hz): small files that
-// still sound right through the game's mixer. Without espeak-ng the voice lines are left as they are.
+// Clips are mono at low rates (effects 22050 Hz, engines, music and voices 11025 Hz): 16-bit WAV, and Ogg
+// Vorbis for the music, which is played as it is read. Small files that still sound right in the game. Without espeak-ng the voice lines are left as they are.
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +18,8 @@
 #include <iostream>
 #include <string>
 #include <vector>
+
+#include <sndfile.h>
 
 #include "engine/audio/audio_clip.hpp"
 
@@ -147,6 +149,66 @@ bool writeClip(const fs::path& path, const Clip& c) {
   return !ec;
 }
 
+// Ogg pages carry a stream serial number that libsndfile draws at random; the file gets a fixed one (and
+// each page its checksum again) so that the same music makes the same bytes.
+std::uint32_t oggCrc(const std::uint8_t* p, std::size_t n) {
+  std::uint32_t crc = 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    crc ^= std::uint32_t(p[i]) << 24;
+    for (int b = 0; b < 8; ++b) crc = (crc & 0x80000000u) ? (crc << 1) ^ 0x04c11db7u : crc << 1;
+  }
+  return crc;
+}
+
+bool fixOggSerial(std::vector<std::uint8_t>& b, std::uint32_t serial) {
+  std::size_t pos = 0;
+  while (pos + 27 <= b.size()) {
+    if (std::string(b.begin() + pos, b.begin() + pos + 4) != "OggS") return false;
+    const std::size_t segments = b[pos + 26];
+    if (pos + 27 + segments > b.size()) return false;
+    std::size_t body = 0;
+    for (std::size_t i = 0; i < segments; ++i) body += b[pos + 27 + i];
+    const std::size_t end = pos + 27 + segments + body;
+    if (end > b.size()) return false;
+    for (int i = 0; i < 4; ++i) b[pos + 14 + i] = static_cast<std::uint8_t>(serial >> (8 * i));
+    for (int i = 0; i < 4; ++i) b[pos + 22 + i] = 0;
+    const std::uint32_t crc = oggCrc(b.data() + pos, end - pos);
+    for (int i = 0; i < 4; ++i) b[pos + 22 + i] = static_cast<std::uint8_t>(crc >> (8 * i));
+    pos = end;
+  }
+  return pos == b.size();
+}
+
+bool writeOgg(const fs::path& path, const Clip& c) {
+  const fs::path temp = path.string() + ".tmp";
+  SF_INFO info{};
+  info.samplerate = c.rate;
+  info.channels = 1;
+  info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+  SNDFILE* f = sf_open(temp.c_str(), SFM_WRITE, &info);
+  if (!f) return false;
+  double quality = 0.2;  // a music bed under the battle; small files
+  sf_command(f, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof quality);
+  const sf_count_t n = static_cast<sf_count_t>(c.samples.size());
+  const bool wrote = sf_writef_float(f, c.samples.data(), n) == n;
+  sf_close(f);
+  std::ifstream in(temp, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  in.close();
+  std::error_code ec;
+  if (!wrote || !fixOggSerial(bytes, 0x57573141u)) {
+    fs::remove(temp, ec);
+    return false;
+  }
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) return false;
+  }
+  fs::rename(temp, path, ec);
+  return !ec;
+}
+
 // espeak-ng's own WAV (mono 16-bit PCM): the samples of its data chunk.
 bool readSpoken(const fs::path& path, Clip& c) {
   std::ifstream in(path, std::ios::binary);
@@ -260,10 +322,16 @@ int main(int argc, char** argv) {
         return static_cast<float>(std::min(1.0, t / 0.02) * std::min(1.0, (0.8 - t) / 0.05)) *
                (static_cast<float>(std::sin(2 * kPi * f * t)) + 0.05f * n.next());
       }, 53));
+  auto putMusic = [&](const std::string& name, const Clip& c) {
+    if (!writeOgg(dir / (name + ".ogg"), c)) {
+      std::cerr << "make_sounds: cannot write " << (dir / (name + ".ogg")).string() << '\n';
+      ++failed;
+    }
+  };
   // Menu: calm, major. Battle: low, minor. Each a few bars that loop.
-  put("music_menu", music({{196.0, 246.9, 293.7}, {174.6, 220.0, 261.6}, {164.8, 196.0, 246.9}, {196.0, 246.9, 293.7}},
+  putMusic("music_menu", music({{196.0, 246.9, 293.7}, {174.6, 220.0, 261.6}, {164.8, 196.0, 246.9}, {196.0, 246.9, 293.7}},
                           1.5, 0.2f));
-  put("music_battle", music({{110.0, 130.8, 164.8}, {98.0, 123.5, 146.8}, {87.3, 110.0, 130.8}, {82.4, 103.8, 123.5}},
+  putMusic("music_battle", music({{110.0, 130.8, 164.8}, {98.0, 123.5, 146.8}, {87.3, 110.0, 130.8}, {82.4, 103.8, 123.5}},
                             1.2, 0.5f));
 
   int spoken = 0;
