@@ -278,6 +278,19 @@ const Line kLines[] = {
     {"ger_grenade_incoming", "de", "Handgranate, Deckung!"},
     {"ger_man_down", "de", "Mann am Boden!"},
     {"death_sound", "en-us+m3", "Aaargh!"},
+    // The player's orders, as each army's officer calls them.
+    {"us_order_retreat", "en-us", "Fall back!"},
+    {"us_order_stop", "en-us", "Hold your position!"},
+    {"us_order_take_cover", "en-us", "Take cover!"},
+    {"us_order_attack", "en-us", "Attack!"},
+    {"soviet_order_retreat", "ru", "Отходим!"},
+    {"soviet_order_stop", "ru", "Стоять!"},
+    {"soviet_order_take_cover", "ru", "В укрытие!"},
+    {"soviet_order_attack", "ru", "В атаку!"},
+    {"ger_order_retreat", "de", "Zurück!"},
+    {"ger_order_stop", "de", "Halt! Stellung halten!"},
+    {"ger_order_take_cover", "de", "In Deckung!"},
+    {"ger_order_attack", "de", "Angriff!"},
 };
 
 }  // namespace
