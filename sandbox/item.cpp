@@ -6,7 +6,7 @@
 #include "control/camera_controls.hpp"
 #include "core/game_controller.hpp"
 #include "core/mode_manager.hpp"
-#include "core/pole_controller.hpp"
+#include "sandbox/pole_controller.hpp"
 #include "core/saved_values.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/input/input.hpp"
