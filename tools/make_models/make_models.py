@@ -383,9 +383,11 @@ def graph_lengths(content):
     """Each state's length from the animator graphs, so a clip plays as long as its state expects."""
     lengths = {}
     folder = os.path.join(content, "animators")
-    for name in sorted(os.listdir(folder)):
-        if not name.endswith(".anim.json"):
-            continue
+    # The figures are the infantry's: its own graphs name the lengths first, so a state of the same name in
+    # another graph (the first-person arms, the gun crew) cannot set the clip's length.
+    names = sorted(n for n in os.listdir(folder) if n.endswith(".anim.json"))
+    names.sort(key=lambda n: 0 if n.startswith("infantry") else 1)
+    for name in names:
         with open(os.path.join(folder, name), encoding="utf-8") as f:
             graph = json.load(f)
         for layer in graph.get("layers", []):
