@@ -1,6 +1,6 @@
 #include "sandbox/line_tools.hpp"
 
-#include "core/camera_controls.hpp"
+#include "control/camera_controls.hpp"
 #include "core/game_controller.hpp"
 #include "core/mode_manager.hpp"
 #include "engine/physics/physics_world.hpp"

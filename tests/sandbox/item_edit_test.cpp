@@ -6,7 +6,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/pole_controller.hpp"
+#include "sandbox/pole_controller.hpp"
 #include "engine/math/math.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/ui/ui_canvas.hpp"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "core/camera_controls.hpp"
+#include "control/camera_controls.hpp"
 #include "engine/input/input.hpp"
 #include "engine/input/input_backend.hpp"
 #include "engine/render/camera.hpp"
