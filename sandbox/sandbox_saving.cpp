@@ -12,6 +12,7 @@
 #include "engine/render/camera.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/ui/ui_graphic.hpp"
+#include "engine/ui/ui_rect.hpp"
 #include "frontend/localization_text.hpp"
 #include "sandbox/item.hpp"
 #include "sandbox/sandbox_controller.hpp"
@@ -326,9 +327,18 @@ void SandboxController::OpenSaveListCanvas(bool pIsSaving) {
   if (parent)
     for (eng::Transform* child : parent->transform().children())
       if (child->object().getComponent<SaveButtonPress>()) eng::destroy(&child->object());
-  const auto addRow = [parent](const eng::Object& prefab) {
+  // Rows stack downwards from where the template sits, each by its own height.
+  float nextY = 0;
+  bool first = true;
+  const auto addRow = [parent, &nextY, &first](const eng::Object& prefab) {
     eng::Object* row = eng::instantiate(prefab, parent);
     row->transform().setLocalScale({1, 1, 1});
+    if (eng::UiRect* rect = row->getComponent<eng::UiRect>()) {
+      if (first) nextY = rect->anchoredPosition().y;
+      rect->setAnchoredPosition({rect->anchoredPosition().x, nextY});
+      nextY -= rect->sizeDelta().y;
+    }
+    first = false;
     return row;
   };
   if (pIsSaving)

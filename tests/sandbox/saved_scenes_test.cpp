@@ -473,5 +473,32 @@ TEST_F(SavedScenes, TheCommunityRecordCarriesThePlayerAndADownloadReplacesItsEnt
   EXPECT_EQ(SavedValues::ActualOpenedLevelOwnerId, "author");
 }
 
+TEST_F(SavedScenes, TheShippedListShowsTheSavesAndARowOpensItsSaveInItsScene) {
+  place(kCrate, {1, 5, 1}, {0, 0, 0}, {1, 1, 1}, Faction::Neutral, "kept");
+  step();
+  ASSERT_TRUE(sandbox().SaveSandboxLevel("Bridge", false));
+  clearScene();
+  sandbox().OpenSaveListCanvas(false);
+  step();
+  EXPECT_TRUE(sandbox()._SaveListCanvas->activeSelf());
+  EXPECT_EQ(sandbox()._SaveLoadText->text, "Load a scene");
+  std::vector<SaveButtonPress*> rows;
+  for (eng::Transform* t : sandbox()._Elements->transform().children())
+    if (auto* row = t->object().getComponent<SaveButtonPress>(); row && !t->object().isDestroying()) rows.push_back(row);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]->saveName(), "Bridge");
+
+  rows[0]->PressSaveLoadButton();
+  EXPECT_EQ(SavedValues::_LoadSandboxScene, "Bridge");
+  // The editor scene has no scene flow of its own (the menu's rows load through it); the reload is done here.
+  ASSERT_TRUE(eng::Runtime::current()->scenes().load("Scene_Sandbox"));
+  step(20);  // the reload and the late start
+  EXPECT_EQ(sandbox()._NameOfSave, "Bridge");
+  EXPECT_TRUE(SavedValues::_LoadSandboxScene.empty());
+  const std::vector<Item*> loaded = items();
+  ASSERT_EQ(loaded.size(), 1u);
+  EXPECT_EQ(loaded[0]->_CheckpointText, "kept");
+}
+
 }  // namespace
 }  // namespace game
