@@ -490,9 +490,9 @@ TEST_F(SavedScenes, TheShippedListShowsTheSavesAndARowOpensItsSaveInItsScene) {
 
   rows[0]->PressSaveLoadButton();
   EXPECT_EQ(SavedValues::_LoadSandboxScene, "Bridge");
-  // The editor scene has no scene flow of its own (the menu's rows load through it); the reload is done here.
-  ASSERT_TRUE(eng::Runtime::current()->scenes().load("Scene_Sandbox"));
-  step(20);  // the reload and the late start
+  // The fade, the reload of the scene and the new controller's late start.
+  ASSERT_TRUE(app_->runUntil([&] { return SavedValues::_LoadSandboxScene.empty(); }, 300));
+  step();
   EXPECT_EQ(sandbox()._NameOfSave, "Bridge");
   EXPECT_TRUE(SavedValues::_LoadSandboxScene.empty());
   const std::vector<Item*> loaded = items();
