@@ -8,6 +8,7 @@
 #include "core/mode_manager.hpp"
 #include "sandbox/pole_controller.hpp"
 #include "core/saved_values.hpp"
+#include "engine/base/log.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/input/input.hpp"
 #include "engine/render/render_assets.hpp"
@@ -20,6 +21,7 @@
 #include "sandbox/sandbox_history.hpp"
 #include "sandbox/sandbox_history_record.hpp"
 #include "sandbox/sandbox_item.hpp"
+#include "sandbox/scene_data.hpp"
 #include "sandbox/sandbox_selector.hpp"
 #include "terrain/legit_terrain.hpp"
 #include "units/pro_editing_height_corrector.hpp"
@@ -97,6 +99,24 @@ void Item::showEditingAid(bool shown) const {
 }
 
 bool Item::IsMouseOverUI() const { return PointerOverEditorUi(); }
+
+void Item::SaveItem() {
+  SandboxController* sandbox = sandboxController();
+  if (!_ThisItem || !sandbox) {
+    eng::log::info("this item is missing");
+    return;
+  }
+  _IndexOfSandboxItem = indexInCatalogue(sandbox->_ListOfSandboxItem, _ThisItem.get());
+  const eng::Transform& t = transform();
+  RegisterItem(_IndexOfSandboxItem, t.position(), t.localScale(), t.eulerAngles(),
+               static_cast<int>(GlobalEnums::Faction::Neutral), _CheckpointText);
+}
+
+void Item::RegisterItem(int index, const eng::Vec3& position, const eng::Vec3& scale, const eng::Vec3& rotation,
+                        int faction, const std::string& text) {
+  if (SandboxController* sandbox = sandboxController())
+    sandbox->_SavingData.emplace_back(index, position, scale, rotation, faction, text);
+}
 
 void Item::Pressed() {
   const GameController* h = hub();

@@ -68,6 +68,11 @@ class Item : public eng::Component {
   float Angle() const;
   // The pointer is over the interface; the free-view panel alone does not count.
   bool IsMouseOverUI() const;
+  // Appends the object's save record to the sandbox controller's save list; an object whose catalogue entry
+  // is gone is left out of the save.
+  void SaveItem();
+  void RegisterItem(int index, const eng::Vec3& position, const eng::Vec3& scale, const eng::Vec3& rotation,
+                    int faction, const std::string& text);
 
   // What Dig hands the ground stamper: the shape, the game terrain and where and how to stamp.
   struct TrenchStamp {

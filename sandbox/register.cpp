@@ -19,6 +19,8 @@
 #include "sandbox/sandbox_text_trigger.hpp"
 #include "sandbox/snappable.hpp"
 #include "sandbox/sandbox_weather_manager.hpp"
+#include "sandbox/save_button_press.hpp"
+#include "sandbox/scene_data.hpp"
 #include "sandbox/trench_builder.hpp"
 #include "sandbox/trench_manager.hpp"
 #include "sandbox/undo_redo_button_updater.hpp"
@@ -52,5 +54,9 @@ void registerSandboxTypes() {
   eng::registerType<TrenchBuilder>("TrenchBuilder");
   eng::registerType<TrenchConnectPoint>("TrenchConnectPoint");
   eng::registerType<PlacingScaleFlipper>("PlacingScaleFlipper");
+  eng::registerType<ItemData>("ItemData");
+  eng::registerType<SceneData>("SceneData");
+  eng::registerType<SaveButtonPress>("SaveButtonPress");
+  eng::registerType<SaveList>("SaveList");
 }
 }  // namespace game

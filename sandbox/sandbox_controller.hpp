@@ -16,6 +16,7 @@
 #include "engine/runtime/layers.hpp"
 #include "engine/runtime/object.hpp"
 #include "engine/runtime/ref.hpp"
+#include "sandbox/scene_data.hpp"
 
 namespace eng {
 template <class T>
@@ -108,13 +109,37 @@ class SandboxController : public eng::Component {
   eng::Ref<Vellacraft::TerrainSaving> _TerrainSaving;      // the terrain file of each save
   eng::Ref<eng::Camera> _RtsCamera;                        // found at the start
 
+  // Saved scenes.
+  std::vector<ItemData> _SavingData;     // the scene's records, refilled by each save
+  std::vector<SceneData> _SceneDataList;  // the save index, in step with its file
+  std::string _SaveDataText;              // the item text built last
+  std::string _SaveSceneData;             // the index text built last
+  std::string _OverwritingLevelText;      // the save the overwrite question is about
+  std::string _DeletingLevelText;         // the save the delete question is about
+  eng::Color _MyGreyColor{0.1f, 0.1f, 0.1f, 1};  // tint of every other row
+  // The save list and its dialogs.
+  eng::Ref<eng::Object> _SaveListCanvas;
+  eng::Ref<eng::UiText> _SaveLoadText;                // the list's title
+  std::vector<eng::Ref<LocalizationText>> _LocalizedWords;  // 0 the saving title, 1 the loading title
+  eng::Ref<eng::Object> _NewSaveButton;               // template of the new-save row
+  eng::Ref<eng::Object> _SaveButtonPrefab;            // template of a save's row
+  eng::Ref<eng::Object> _Elements;                    // the rows' parent
+  eng::Ref<eng::Object> _AlertOverwriteSave;
+  eng::Ref<eng::UiText> _OverwriteMenuSaveName;
+  eng::Ref<eng::Object> _NewSaveNameCanvas;
+  eng::Ref<eng::UiText> _NewSaveNameText;             // the name typed in the new-save dialog
+  eng::Ref<eng::Object> _AlertBeforeDeleting;
+  eng::Ref<eng::UiText> _DeleteMenuSaveName;
+  eng::Ref<eng::Object> _SaveList;                    // the scene's save-list object
+
   void onCreate() override;
   void onStart() override;
   void onFrame() override;
 
-  // The save index and the opened save's late start; until the saved scenes come there is nothing to read.
-  void OpenScenaDataManager() {}
-  void LateStart() {}
+  // Reads the save index file into _SceneDataList.
+  void OpenScenaDataManager();
+  // Opens what the previous scene asked for: a named save, or the auto-save after a battle.
+  void LateStart();
 
   // Palette press: a ghost of the entry, from the world origin.
   void PressCreateSandboxItem(const eng::Asset<SandboxItem>& sandboxItem);
@@ -135,11 +160,39 @@ class SandboxController : public eng::Component {
   void OpenEnemyFaction();
   void ResetHighlihtImages();
 
-  // Writes the current sandbox scene. Until the save work comes, it only keeps the requests.
-  void SaveSandboxLevel(const std::string& pNameOfSave, bool autoSave) {
-    saveRequests_.emplace_back(pNameOfSave, autoSave);
-  }
-  const std::vector<std::pair<std::string, bool>>& saveRequests() const { return saveRequests_; }
+  // Saved scenes. Each writes terrain, item file and index in that order and stops, with an error naming
+  // the file, at the first step that fails; every file is replaced whole, so a failure loses nothing.
+  // True when everything was written.
+  bool SaveSandboxLevel(const std::string& pNameOfSave, bool autoSave);
+  // Loads the save named _NameOfSave, or the auto-save. True when something was loaded.
+  bool LoadSandboxLevel(bool loadAutoSave);
+  SceneData ReturnFromSceneDataManagerBySaveName(const std::string& pNameOfSave) const;
+  bool NameExistsInSceneData(const std::string& pNameOfSave) const;
+  void SameNameInSceneDataManager(const std::string& nameOfSave);
+  void UpdateMapOwnership();
+  void DeleteSandboxLevel(const std::string& pNameOfSave);
+  // Filled in with the toolbar: the advert check, and hiding the editor markers a load shows.
+  void ShowAd() {}
+  void HideEntitiesAfterLoad() {}
+  void UpdateEnemyAiLogicText();
+
+  // The save list and its dialogs.
+  void OpenSaveListCanvas(bool pIsSaving);
+  void ExitListCanvas();
+  void AlertBeforeDeleting(const std::string& pDeletingLevelName);
+  void DeleteAccept();
+  void DeleteNotAccept();
+  void AlertBeforeOverwriting(const std::string& pOverwriteLevelName);
+  void OverwriteAccept();
+  void OverwriteNotAccept();
+  void OpenNewSaveMenu();
+  void SaveNewLevelPress();
+  void SaveNewLevelBack();
+
+  // The community-map bridge: the scene's item text, its scene record, and a downloaded record taken in.
+  std::string GetCommunityMapLayout();
+  std::string CreateSceneCommunityMapJson(const std::string& saveName);
+  bool AddSceneFromDownloadedCommunityMapJson(const std::string& sceneItemJson);
 
   static void describe(eng::Binder<SandboxController>& b);
 
@@ -153,7 +206,14 @@ class SandboxController : public eng::Component {
   // Whether the drop of this ghost is a carried object (it keeps the id it was picked up with), fixed when
   // the ghost is made: the edit tool may change while the ghost is dragged by another finger.
   bool carried_ = false;
-  std::vector<std::pair<std::string, bool>> saveRequests_;
+
+  void collectScene();
+  bool writeSceneIndex(const std::vector<SceneData>& list);
+  void setCameraControlIfCamera(bool on) const;
+  static void show(const eng::Ref<eng::Object>& o, bool shown);
+
+  // The index file did not read whole: it is moved aside before the next rewrite, never written over.
+  bool indexDamaged_ = false;
 };
 
 }  // namespace game

@@ -4,6 +4,8 @@
 
 namespace game {
 
-void SandboxWeatherManager::describe(eng::Binder<SandboxWeatherManager>& b) { b.base<eng::Component>(); }
+void SandboxWeatherManager::describe(eng::Binder<SandboxWeatherManager>& b) {
+  b.base<eng::Component>().method("SetScene", &SandboxWeatherManager::SetScene);
+}
 
 }  // namespace game

@@ -1,7 +1,8 @@
 #pragma once
 // SandboxWeatherManager: the weather and time of day of a sandbox scene, reached through the sandbox
 // controller. Declared for the first-person bodies; the sandbox weather work fills it in. Until then it notes
-// each body it is asked to give its first-person weather effects.
+// each body it is asked to give its first-person weather effects, and counts the times it is asked to apply
+// the current values.
 #include <vector>
 
 #include "engine/runtime/object.hpp"
@@ -21,11 +22,15 @@ class SandboxWeatherManager : public eng::Component {
     if (pTransform) bodies_.emplace_back(&pTransform->object());
   }
   const std::vector<eng::Ref<eng::Object>>& bodies() const { return bodies_; }
+  // Applies the current weather values of SavedValues to the scene.
+  void SetScene() { ++setScenes_; }
+  int setScenes() const { return setScenes_; }
 
   static void describe(eng::Binder<SandboxWeatherManager>& b);
 
  private:
   std::vector<eng::Ref<eng::Object>> bodies_;
+  int setScenes_ = 0;
 };
 
 }  // namespace game

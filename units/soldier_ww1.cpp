@@ -14,6 +14,7 @@
 #include "engine/base/random.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/runtime/runtime.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "sandbox/sandbox_item.hpp"
 #include "units/auto_shoot_target.hpp"
 #include "units/soldier_ww1_fps.hpp"
@@ -115,6 +116,17 @@ bool SoldierWW1::fliesPlane() const {
 void SoldierWW1::SetMyWay(std::shared_ptr<Way> pWay) { _MyWay = std::move(pWay); }
 
 void SoldierWW1::onStart() { LateStart(); }
+
+void SoldierWW1::RegisterToSoldierData() {
+  const GameController* hub = GameController::_I.get();
+  SandboxController* sandbox = hub ? hub->SandboxController() : nullptr;
+  if (!sandbox) return;
+  const int index = indexInCatalogue(sandbox->_ListOfSandboxItem, _ThisItem.get());
+  if (index < 0) eng::log::info(object().name());
+  const eng::Transform& t = transform();
+  sandbox->_SavingData.emplace_back(index, t.position(), t.localScale(), t.eulerAngles(),
+                                    static_cast<int>(_Faction), "");
+}
 
 void SoldierWW1::onDestroy() {
   if (!runtime().scenes().isLoaded()) return;

@@ -101,6 +101,9 @@ class SoldierWW1 : public eng::Component {
   // component (not while a scene is being unloaded, when the lists go with it).
   void onDestroy() override;
 
+  // Appends the unit's save record to the sandbox controller's save list.
+  void RegisterToSoldierData();
+
   static void describe(eng::Binder<SoldierWW1>& b);
 
  private:

@@ -1,6 +1,7 @@
 // The battle start and the mode switches of the mode manager.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "core/mode_manager.hpp"
 #include "units/plane_path_trigger.hpp"
 #include "core/player_cover_points_manager.hpp"
+#include "engine/io/files.hpp"
 #include "sandbox/sandbox_controller.hpp"
 #include "core/saved_values.hpp"
 #include "core/strategy_marker.hpp"
@@ -291,8 +293,13 @@ TEST(ModeManager, SandboxStartSavesShowsTheBriefingAndPreparesTheUnitsOnceAfterA
   ASSERT_TRUE(w.object("Cover marker"));  // the editor keeps the marker until the battle
 
   modes->StartBattle();
-  using SaveRequest = std::pair<std::string, bool>;
-  EXPECT_EQ(sandbox->saveRequests(), std::vector<SaveRequest>{SaveRequest("Bridge", true)});
+  const std::filesystem::path autoSave = std::filesystem::path(sandbox->_DataPath) / "AutoSaves" / "AutoSave.txt";
+  const auto saved = eng::io::readText(autoSave);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(*saved, sandbox->_SaveDataText);
+  EXPECT_EQ(saved->rfind("{\"Items\":[", 0), 0u);
+  EXPECT_FALSE(eng::io::exists(std::filesystem::path(sandbox->_DataPath) / "SceneData.txt"));  // no index entry
+  ASSERT_TRUE(eng::io::deleteFile(autoSave));
   EXPECT_TRUE(sandbox->_BattleStarted);
   EXPECT_TRUE(w.shown("Briefing"));
   EXPECT_EQ(w.component<eng::UiText>("Briefing")->text, "Hold the bridge");
@@ -321,7 +328,7 @@ TEST(ModeManager, SandboxStartSavesShowsTheBriefingAndPreparesTheUnitsOnceAfterA
   modes->SandboxStartPrepareSoldiers();
   modes->StartBattle();  // no longer in the editor: nothing is prepared again
   w.step(10);
-  EXPECT_EQ(sandbox->saveRequests().size(), 1u);
+  EXPECT_FALSE(eng::io::exists(autoSave));  // saved once, at the start from the editor
 }
 
 TEST(ModeManager, SandboxEnemyStartsWithOffenseWhenAskedElseDefenseWithoutCoverElseTakeCover) {

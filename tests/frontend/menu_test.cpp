@@ -20,6 +20,9 @@
 #include "frontend/menu_chapter_controller.hpp"
 #include "frontend/rating_activator.hpp"
 #include "frontend/rating_stars_update.hpp"
+#include "engine/io/files.hpp"
+#include "sandbox/sandbox_controller.hpp"
+#include "sandbox/save_button_press.hpp"
 #include "tests/frontend/menu_support.hpp"
 #include "tests/frontend/support.hpp"
 
@@ -251,6 +254,36 @@ TEST_F(MenuTest, OtherSidesKeepTheChapterAndTheChapterButtonSwitches) {
   SV::_Chapter = 5;
   chapters()->ChangeChapter();
   EXPECT_EQ(SV::_Chapter, 5);
+}
+
+TEST_F(MenuTest, TheSandboxSavesPanelListsTheSavesAndARowOpensItsSceneWithTheSave) {
+  SV::_LanguageMenuFirstTimeOpened = 1;
+  startApp();
+  const eng::io::Path data = app_->dataFolder();
+  ASSERT_TRUE(eng::io::createFolder(data / "Saves"));
+  ASSERT_TRUE(eng::io::writeText(data / "Saves" / "Bridge.txt", "{\"Items\":[]}"));
+  ASSERT_TRUE(eng::io::writeText(data / "SceneData.txt",
+                                 "{\"Items\":[{\"_NameOfSave\":\"Bridge\",\"_SceneToLoad\":\"Scene_Sandbox\","
+                                 "\"_FactionSandbox\":1,\"_OwnerId\":\"author\"}]}"));
+  load("Scene_Menu");
+  step(2);
+  menu()->OpenSubmenu(6);
+  step();
+  ASSERT_TRUE(object("Menu Canvas/Sandbox Saves/SaveList/Save List")->activeSelf());
+  EXPECT_FALSE(SV::_IsSaving);
+  std::vector<SaveButtonPress*> rows;
+  for (eng::Transform* t : object("Menu Canvas/Sandbox Saves/SaveList/Save List/Viewport/Elements")->transform().children())
+    if (auto* row = t->object().getComponent<SaveButtonPress>(); row && !t->object().isDestroying()) rows.push_back(row);
+  ASSERT_EQ(rows.size(), 1u);  // load mode: no new-save row
+  EXPECT_EQ(rows[0]->saveName(), "Bridge");
+
+  rows[0]->PressSaveLoadButton();
+  EXPECT_EQ(SV::_FactionSandbox, 1);
+  EXPECT_EQ(SV::ActualOpenedLevelOwnerId, "author");
+  ASSERT_TRUE(stepUntilScene("Scene_Sandbox"));
+  step(20);
+  EXPECT_EQ(GameController::_I->SandboxController()->_NameOfSave, "Bridge");
+  EXPECT_TRUE(SV::_LoadSandboxScene.empty());
 }
 
 TEST_F(MenuTest, ALevelPressSetsTheLevelAndFadesToTheChaptersScene) {
