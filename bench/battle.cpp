@@ -9,6 +9,12 @@
 // than n log n across the sweep. BM_InfantryBattlePlain runs the same battles with the neighbour searches
 // walking their lists, to show what the grid saves.
 //
+// BM_MixedBattle/n is built the same way with every 100 units of a side made of 80 infantry (as above), 6
+// tanks, 4 fighters, 2 bombers and 4 field guns (which bring their 8 crew), rounded and at least one of each
+// kind; the planes start in the air. Goal on one core: at most 1.5 times BM_InfantryBattle/n for n = 250 and
+// 600, 2 x 250 under 2 ms and 2 x 600 under 5.5 ms a frame. "alive" counts the units on the sides' lists
+// (guns leave them once manned, their crews stay).
+//
 // The content folder is the checkout's own, or WW_CONTENT_DIR when set.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +24,7 @@
 #include <memory>
 #include <utility>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/army.hpp"
@@ -62,9 +69,36 @@ eng::Vec3 placeInLine(int i, float frontZ, float back) {
   return {x, 0, frontZ + back * 2.5f * static_cast<float>(i / perRow)};
 }
 
+// The units of one side of a mixed battle of n a side, in rank indices: infantry first, then the machines.
+std::vector<int> mixedRanks(int n) {
+  auto share = [n](int per100) { return std::max(1, (n * per100 + 50) / 100); };
+  const int tanks = share(6), fighters = share(4), bombers = share(2), guns = share(4);
+  const int infantry = std::max(1, n - tanks - fighters - bombers - guns * 2);  // a gun counts as its two crew
+  std::vector<int> out;
+  for (int i = 0; i < infantry; ++i) out.push_back(rankOf(i));
+  out.insert(out.end(), static_cast<size_t>(tanks), static_cast<int>(GlobalEnums::Rank::Tank1));
+  out.insert(out.end(), static_cast<size_t>(fighters), static_cast<int>(GlobalEnums::Rank::Plane1));
+  out.insert(out.end(), static_cast<size_t>(bombers), static_cast<int>(GlobalEnums::Rank::Plane3_bomber));
+  out.insert(out.end(), static_cast<size_t>(guns), static_cast<int>(GlobalEnums::Rank::ArttileryUnit));
+  return out;
+}
+
+// Where the k-th machine of a kind stands, behind its side's line (planes above it at cruise height).
+eng::Vec3 placeMachine(int rank, int k, bool ally) {
+  const float side = ally ? -1.0f : 1.0f;
+  const float x = (static_cast<float>(k % 12) - 5.5f) * 8.0f;
+  const float row = static_cast<float>(k / 12) * 10.0f;
+  switch (static_cast<GlobalEnums::Rank>(rank)) {
+    case GlobalEnums::Rank::Tank1: return {x, 0, ally ? -45.0f - row : 95.0f + row};
+    case GlobalEnums::Rank::Plane1:
+    case GlobalEnums::Rank::Plane3_bomber: return {x, 60.0f + static_cast<float>(k % 3) * 5.0f, side * (120.0f + row) + 25.0f};
+    default: return {x, 0, ally ? -60.0f - row : 110.0f + row};
+  }
+}
+
 class InfantryBattle {
  public:
-  InfantryBattle(int n, bool grid) {
+  InfantryBattle(int n, bool grid, bool mixed = false) {
     game::SpatialIndexSettings::enabled = grid;
     eng::log::setSink([](eng::LogLevel, std::string_view) {});
     game::SavedValues::restoreStartValues();
@@ -93,14 +127,28 @@ class InfantryBattle {
         if (game::CoverPosition* c = cover.get()) eng::destroy(&c->object());
 
     eng::Object* spot = eng::createObject("Spawn Spot");
-    for (int i = 0; i < n; ++i) {
-      if (const game::Ranks* rank = game::SavedValues::_SetArmy->rankAt(rankOf(i))) {
-        spot->transform().setPosition(placeInLine(i, -20, -1));
+    std::vector<int> ranks;
+    if (mixed) {
+      ranks = mixedRanks(n);
+    } else {
+      for (int i = 0; i < n; ++i) ranks.push_back(rankOf(i));
+    }
+    int infantry = 0;
+    std::vector<int> machines(16, 0);
+    for (const int r : ranks) {
+      const bool machine = r == static_cast<int>(GlobalEnums::Rank::Tank1) ||
+                           r == static_cast<int>(GlobalEnums::Rank::Plane1) ||
+                           r == static_cast<int>(GlobalEnums::Rank::Plane3_bomber) ||
+                           r == static_cast<int>(GlobalEnums::Rank::ArttileryUnit);
+      const int k = machine ? machines[static_cast<size_t>(r)]++ : infantry++;
+      const eng::Vec3 allyAt = machine ? placeMachine(r, k, true) : placeInLine(k, -20, -1);
+      const eng::Vec3 enemyAt = machine ? placeMachine(r, k, false) : placeInLine(k, 70, 1);
+      if (const game::Ranks* rank = game::SavedValues::_SetArmy->rankAt(r)) {
+        spot->transform().setPosition(allyAt);
         hub->ModeManager()->CreateSoldier(*rank, spot->transform(), nullptr, false);
       }
-      if (const game::Ranks* rank = enemyArmy->rankAt(rankOf(i)))
-        hub->BuildEnemyFormation()->createEnemySoldier(*rank, placeInLine(i, 70, 1),
-                                                       eng::math::euler({0, 180, 0}),
+      if (const game::Ranks* rank = enemyArmy->rankAt(r))
+        hub->BuildEnemyFormation()->createEnemySoldier(*rank, enemyAt, eng::math::euler({0, 180, 0}),
                                                        GlobalEnums::Command::HoldPosition);
     }
     eng::destroy(spot);
@@ -157,9 +205,9 @@ class InfantryBattle {
 
 // The battle being measured; dropped before the program's statics go (see main).
 std::unique_ptr<InfantryBattle> kept;
-std::pair<int, bool> keptFor{-1, false};
+std::tuple<int, bool, bool> keptFor{-1, false, false};
 
-void runBattle(benchmark::State& state, bool grid) {
+void runBattle(benchmark::State& state, bool grid, bool mixed = false) {
   static const bool registered = [] {
     eng::registerEngineTypes();
     game::registerGameTypes();
@@ -167,10 +215,10 @@ void runBattle(benchmark::State& state, bool grid) {
   }();
   (void)registered;
   const int n = static_cast<int>(state.range(0));
-  if (!kept || keptFor != std::make_pair(n, grid)) {
+  if (!kept || keptFor != std::make_tuple(n, grid, mixed)) {
     kept.reset();
-    kept = std::make_unique<InfantryBattle>(n, grid);
-    keptFor = {n, grid};
+    kept = std::make_unique<InfantryBattle>(n, grid, mixed);
+    keptFor = {n, grid, mixed};
     if (kept->ready())
       for (int i = 0; i < 60; ++i) kept->step();  // warm-up: a second of the fight
   }
@@ -192,11 +240,14 @@ void runBattle(benchmark::State& state, bool grid) {
 
 void BM_InfantryBattle(benchmark::State& state) { runBattle(state, true); }
 void BM_InfantryBattlePlain(benchmark::State& state) { runBattle(state, false); }
+void BM_MixedBattle(benchmark::State& state) { runBattle(state, true, true); }
 
 }  // namespace
 
 constexpr int kFrames = 600;
 BENCHMARK(BM_InfantryBattle)->Arg(25)->Arg(50)->Arg(100)->Arg(250)->Arg(600)->Iterations(kFrames)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MixedBattle)->Arg(25)->Arg(50)->Arg(100)->Arg(250)->Arg(600)->Iterations(kFrames)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InfantryBattlePlain)->Arg(250)->Arg(600)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 
