@@ -2,7 +2,7 @@
 //
 //   battle_sim [--script FILE] [--seed N] [--scans grid|plain] [--threads N] [--data DIR] [--content DIR]
 //     plays a battle script (core/battle_script.hpp) from the build phase to its end; with no arguments at
-//     all, the shipped sample battle's script with its own seed.
+//     all, the shipped mixed battle's script with its own seed.
 //   battle_sim --scene NAME [--frames N | --seconds S | --until-log TEXT] [--seed N] [--dt S] [--data DIR]
 //              [--content DIR]
 //     runs one scene on a fixed frame time, printing the log, a summary and the state hash (any of
@@ -26,11 +26,11 @@
 
 namespace {
 
-const char* kDefaultScript = WW_CONTENT_DIR "/scripts/sample_battle.json";
+const char* kDefaultScript = WW_CONTENT_DIR "/scripts/mixed_battle.json";
 
 std::string scriptUsage() {
   return "usage: battle_sim [--script FILE] [--seed N] [--scans grid|plain] [--threads N] [--data DIR] [--content DIR]\n"
-         "  --script FILE     battle script to play (default: the shipped sample battle)\n"
+         "  --script FILE     battle script to play (default: the shipped mixed battle)\n"
          "  --seed N          seed of the shared random generator (default: the script's)\n"
          "  --scans MODE      neighbour searches through the spatial grid (default) or plain list walks\n"
          "  --threads N       worker threads for the animation level of detail (default 0: on the main thread)\n"

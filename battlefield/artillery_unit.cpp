@@ -22,6 +22,7 @@
 #include "engine/runtime/runtime.hpp"
 #include "engine/runtime/time.hpp"
 #include "units/soldier_ww1_artillery_crew.hpp"
+#include "units/spatial_index.hpp"
 #include "units/soldier_ww1_fps.hpp"
 
 namespace game {
@@ -418,13 +419,9 @@ bool ArtilleryUnit::IsUnmanned() const {
 bool ArtilleryUnit::CheckForNearbyEnemies() const {
   const FactionController* enemies = opposingSide();
   if (!enemies) return false;
-  const eng::Vec3 here = transform().position();
-  for (const auto& entry : enemies->_FactionSoldiersWW1) {
-    const SoldierWW1* unit = entry.get();
-    if (unit && unit->_IsAlive && eng::math::distance(here, unit->transform().position()) <= defensePerimeter)
-      return true;
-  }
-  return false;
+  // Every gun asks every frame, so the grid answers; its answer is the plain walk's.
+  return spatial::any(enemies->_FactionSoldiersWW1, transform().position(), defensePerimeter, /*inclusive=*/true,
+                      [](const SoldierWW1& unit) { return unit._IsAlive; });
 }
 
 // --- The gun-state machine -------------------------------------------------------------------------------

@@ -9,6 +9,12 @@
 // than n log n across the sweep. BM_InfantryBattlePlain runs the same battles with the neighbour searches
 // walking their lists, to show what the grid saves.
 //
+// BM_MixedBattle/n is built the same way with every 100 units of a side made of 80 infantry (as above), 6
+// tanks, 4 fighters, 2 bombers and 4 field guns (which bring their 8 crew), rounded and at least one of each
+// kind; the planes start in the air. Goal on one core: at most 1.5 times BM_InfantryBattle/n for n = 250 and
+// 600, 2 x 250 under 2 ms and 2 x 600 under 5.5 ms a frame. "alive" counts the units on the sides' lists
+// (guns leave them once manned, their crews stay).
+//
 // The content folder is the checkout's own, or WW_CONTENT_DIR when set.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +24,7 @@
 #include <memory>
 #include <utility>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/army.hpp"
@@ -45,9 +52,9 @@ using bench::InfantryBattle;
 
 // The battle being measured; dropped before the program's statics go (see main).
 std::unique_ptr<InfantryBattle> kept;
-std::pair<int, bool> keptFor{-1, false};
+std::tuple<int, bool, bool> keptFor{-1, false, false};
 
-void runBattle(benchmark::State& state, bool grid) {
+void runBattle(benchmark::State& state, bool grid, bool mixed = false) {
   static const bool registered = [] {
     eng::registerEngineTypes();
     game::registerGameTypes();
@@ -55,10 +62,10 @@ void runBattle(benchmark::State& state, bool grid) {
   }();
   (void)registered;
   const int n = static_cast<int>(state.range(0));
-  if (!kept || keptFor != std::make_pair(n, grid)) {
+  if (!kept || keptFor != std::make_tuple(n, grid, mixed)) {
     kept.reset();
-    kept = std::make_unique<InfantryBattle>(n, grid);
-    keptFor = {n, grid};
+    kept = std::make_unique<InfantryBattle>(n, grid, mixed);
+    keptFor = {n, grid, mixed};
     if (kept->ready())
       for (int i = 0; i < 60; ++i) kept->step();  // warm-up: a second of the fight
   }
@@ -80,11 +87,14 @@ void runBattle(benchmark::State& state, bool grid) {
 
 void BM_InfantryBattle(benchmark::State& state) { runBattle(state, true); }
 void BM_InfantryBattlePlain(benchmark::State& state) { runBattle(state, false); }
+void BM_MixedBattle(benchmark::State& state) { runBattle(state, true, true); }
 
 }  // namespace
 
 constexpr int kFrames = 600;
 BENCHMARK(BM_InfantryBattle)->Arg(25)->Arg(50)->Arg(100)->Arg(250)->Arg(600)->Iterations(kFrames)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MixedBattle)->Arg(25)->Arg(50)->Arg(100)->Arg(250)->Arg(600)->Iterations(kFrames)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_InfantryBattlePlain)->Arg(250)->Arg(600)->Iterations(kFrames)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,5 +1,5 @@
 #pragma once
-// The infantry battle of n against n on the sample battle's field that bench_battle steps and bench_render
+// The battle of n against n (infantry, or mixed with machines) on the sample battle's field that bench_battle steps and bench_render
 // draws: both lines bought and placed the way the game places them (the build phase's purchase for the
 // player's side, the enemy line-up's for the other), cover points of both sides in proportion to n, the
 // fight started and both sides ordered on the offensive.
@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "battlefield/cover_position.hpp"
 #include "core/army.hpp"
@@ -47,9 +48,36 @@ inline eng::Vec3 placeInLine(int i, float frontZ, float back) {
   return {x, 0, frontZ + back * 2.5f * static_cast<float>(i / perRow)};
 }
 
+// The units of one side of a mixed battle of n a side, in rank indices: infantry first, then the machines.
+inline std::vector<int> mixedRanks(int n) {
+  auto share = [n](int per100) { return std::max(1, (n * per100 + 50) / 100); };
+  const int tanks = share(6), fighters = share(4), bombers = share(2), guns = share(4);
+  const int infantry = std::max(1, n - tanks - fighters - bombers - guns * 2);  // a gun counts as its two crew
+  std::vector<int> out;
+  for (int i = 0; i < infantry; ++i) out.push_back(rankOf(i));
+  out.insert(out.end(), static_cast<size_t>(tanks), static_cast<int>(GlobalEnums::Rank::Tank1));
+  out.insert(out.end(), static_cast<size_t>(fighters), static_cast<int>(GlobalEnums::Rank::Plane1));
+  out.insert(out.end(), static_cast<size_t>(bombers), static_cast<int>(GlobalEnums::Rank::Plane3_bomber));
+  out.insert(out.end(), static_cast<size_t>(guns), static_cast<int>(GlobalEnums::Rank::ArttileryUnit));
+  return out;
+}
+
+// Where the k-th machine of a kind stands, behind its side's line (planes above it at cruise height).
+inline eng::Vec3 placeMachine(int rank, int k, bool ally) {
+  const float side = ally ? -1.0f : 1.0f;
+  const float x = (static_cast<float>(k % 12) - 5.5f) * 8.0f;
+  const float row = static_cast<float>(k / 12) * 10.0f;
+  switch (static_cast<GlobalEnums::Rank>(rank)) {
+    case GlobalEnums::Rank::Tank1: return {x, 0, ally ? -45.0f - row : 95.0f + row};
+    case GlobalEnums::Rank::Plane1:
+    case GlobalEnums::Rank::Plane3_bomber: return {x, 60.0f + static_cast<float>(k % 3) * 5.0f, side * (120.0f + row) + 25.0f};
+    default: return {x, 0, ally ? -60.0f - row : 110.0f + row};
+  }
+}
+
 class InfantryBattle {
  public:
-  InfantryBattle(int n, bool grid) {
+  InfantryBattle(int n, bool grid, bool mixed = false) {
     game::SpatialIndexSettings::enabled = grid;
     eng::log::setSink([](eng::LogLevel, std::string_view) {});
     game::SavedValues::restoreStartValues();
@@ -78,14 +106,28 @@ class InfantryBattle {
         if (game::CoverPosition* c = cover.get()) eng::destroy(&c->object());
 
     eng::Object* spot = eng::createObject("Spawn Spot");
-    for (int i = 0; i < n; ++i) {
-      if (const game::Ranks* rank = game::SavedValues::_SetArmy->rankAt(rankOf(i))) {
-        spot->transform().setPosition(placeInLine(i, -20, -1));
+    std::vector<int> ranks;
+    if (mixed) {
+      ranks = mixedRanks(n);
+    } else {
+      for (int i = 0; i < n; ++i) ranks.push_back(rankOf(i));
+    }
+    int infantry = 0;
+    std::vector<int> machines(16, 0);
+    for (const int r : ranks) {
+      const bool machine = r == static_cast<int>(GlobalEnums::Rank::Tank1) ||
+                           r == static_cast<int>(GlobalEnums::Rank::Plane1) ||
+                           r == static_cast<int>(GlobalEnums::Rank::Plane3_bomber) ||
+                           r == static_cast<int>(GlobalEnums::Rank::ArttileryUnit);
+      const int k = machine ? machines[static_cast<size_t>(r)]++ : infantry++;
+      const eng::Vec3 allyAt = machine ? placeMachine(r, k, true) : placeInLine(k, -20, -1);
+      const eng::Vec3 enemyAt = machine ? placeMachine(r, k, false) : placeInLine(k, 70, 1);
+      if (const game::Ranks* rank = game::SavedValues::_SetArmy->rankAt(r)) {
+        spot->transform().setPosition(allyAt);
         hub->ModeManager()->CreateSoldier(*rank, spot->transform(), nullptr, false);
       }
-      if (const game::Ranks* rank = enemyArmy->rankAt(rankOf(i)))
-        hub->BuildEnemyFormation()->createEnemySoldier(*rank, placeInLine(i, 70, 1),
-                                                       eng::math::euler({0, 180, 0}),
+      if (const game::Ranks* rank = enemyArmy->rankAt(r))
+        hub->BuildEnemyFormation()->createEnemySoldier(*rank, enemyAt, eng::math::euler({0, 180, 0}),
                                                        GlobalEnums::Command::HoldPosition);
     }
     eng::destroy(spot);

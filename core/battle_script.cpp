@@ -7,6 +7,9 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <array>
 
 #include "core/army.hpp"
 #include "core/battle_commands_ally.hpp"
@@ -28,8 +31,13 @@
 #include "engine/base/log.hpp"
 #include "engine/content/type_info.hpp"
 #include "engine/io/files.hpp"
+#include "battlefield/artillery_unit.hpp"
+#include "engine/runtime/system.hpp"
 #include "units/soldier_ww1.hpp"
 #include "units/soldier_ww1_ai.hpp"
+#include "units/soldier_ww1_artillery_crew.hpp"
+#include "units/soldier_ww1_plane.hpp"
+#include "units/soldier_ww1_tank.hpp"
 #include "units/spatial_index.hpp"
 
 namespace game {
@@ -148,52 +156,108 @@ std::string twoDecimals(double v) {
 
 // --- Watching the units ------------------------------------------------------------------------------
 
-// Every unit that joined a side's list, as last seen. Deaths are counted here: a unit that leaves the
-// living (no longer alive, or its unit component gone while its body stays) is a loss of its side.
+// Infantry includes the guns' crews; a gun is counted apart from the men who serve it.
+enum class UnitKind { Infantry = 0, Tank = 1, Plane = 2, Gun = 3 };
+constexpr int kKinds = 4;
+
+UnitKind kindOf(const SoldierWW1& s) {
+  if (dynamic_cast<const SoldierWW1_Tank*>(&s)) return UnitKind::Tank;
+  if (dynamic_cast<const SoldierWW1_Plane*>(&s)) return UnitKind::Plane;
+  if (dynamic_cast<const ArtilleryUnit*>(&s)) return UnitKind::Gun;
+  return UnitKind::Infantry;
+}
+
+// A unit's own state machine, where it has one that the hash follows; -1 otherwise (the infantry hash
+// stays what it was before machines took part).
+int machineState(const SoldierWW1& s) {
+  if (const auto* plane = dynamic_cast<const SoldierWW1_Plane*>(&s)) return static_cast<int>(plane->_State);
+  if (const auto* gun = dynamic_cast<const ArtilleryUnit*>(&s)) return static_cast<int>(gun->crewState);
+  if (const auto* crew = dynamic_cast<const SoldierWW1_ArtilleryCrew*>(&s)) return static_cast<int>(crew->_crewState);
+  return -1;
+}
+
+// Hears what the run's per-frame look cannot see: a plane that explodes and a gun that is wrecked take
+// their whole object in the frame they die, which otherwise looks like a unit taken off the field (the
+// enemy line-up replacing a placed unit). Guns also leave their side's list once manned, so they are
+// collected here as they come.
+class DeathListener final : public eng::System {
+ public:
+  void onComponentEnabled(eng::Component& c) override {
+    if (auto* gun = dynamic_cast<ArtilleryUnit*>(&c)) newGuns_.emplace_back(gun);
+  }
+  void onComponentDestroying(eng::Component& c) override {
+    auto* s = dynamic_cast<SoldierWW1*>(&c);
+    if (!s || !s->object().isDestroying()) return;
+    bool died = !s->_IsAlive;
+    // A plane that meets the ground or a prop while flying is destroyed without dying first; during the
+    // fight (a take-over leaves the fight first) that is a crash.
+    if (!died && dynamic_cast<SoldierWW1_Plane*>(s)) {
+      const GameController* hub = GameController::_I.get();
+      const ModeManager* modes = hub ? hub->ModeManager() : nullptr;
+      died = modes && modes->_GameMode == GlobalEnums::GameMode::Strategy;
+    }
+    if (died) died_.insert(eng::Ref<SoldierWW1>(s).key());
+  }
+  bool died(uint64_t key) const { return died_.count(key) != 0; }
+  std::vector<eng::Ref<ArtilleryUnit>> takeNewGuns() { return std::exchange(newGuns_, {}); }
+
+ private:
+  std::unordered_set<uint64_t> died_;
+  std::vector<eng::Ref<ArtilleryUnit>> newGuns_;
+};
+
+// Every unit that joined a side's list (and every gun), as last seen. Deaths are counted here: a unit that
+// leaves the living (no longer alive, or its unit component gone while its body stays, or its object gone
+// in the frame it died) is a loss of its side.
 struct Tracked {
   eng::Ref<SoldierWW1> unit;
   eng::Ref<eng::Object> body;
+  uint64_t key = 0;
   uint64_t serial = 0;
   int side = 0;
   int rank = -1;
   int health = 0;
   int command = -1;
+  int state = -1;
+  UnitKind kind = UnitKind::Infantry;
   eng::Vec3 position{0, 0, 0};
   bool alive = true;
 };
 
+struct MachineLoss {
+  int side = 0;
+  UnitKind kind = UnitKind::Tank;
+  std::string how;
+};
+
 class UnitWatch {
  public:
-  void update(GameController& hub) {
+  explicit UnitWatch(const DeathListener* deaths) : deaths_(deaths) {}
+
+  void update(GameController& hub, std::vector<eng::Ref<ArtilleryUnit>> guns = {}) {
     for (FactionController* side : {hub.Ally(), hub.Enemy()}) {
       if (!side) continue;
-      for (const eng::Ref<SoldierWW1>& ref : side->_FactionSoldiersWW1) {
-        SoldierWW1* s = ref.get();
-        if (!s || seen_.count(ref.key())) continue;
-        seen_.emplace(ref.key(), units_.size());
-        Tracked t;
-        t.unit = ref;
-        t.body = &s->object();
-        t.serial = s->object().serial();
-        t.side = static_cast<int>(s->_Faction);
-        t.rank = s->_Rank ? static_cast<int>(s->_Rank->_Rank) : -1;
-        units_.push_back(t);
-      }
+      for (const eng::Ref<SoldierWW1>& ref : side->_FactionSoldiersWW1) add(ref);
     }
+    for (const eng::Ref<ArtilleryUnit>& gun : guns) add(eng::Ref<SoldierWW1>(gun.get()));
     for (Tracked& t : units_) {
       if (!t.alive) continue;
       SoldierWW1* s = t.unit.get();
       if (s) {
         t.health = s->_Health;
         if (const auto* ai = dynamic_cast<const SoldierWW1_AI*>(s)) t.command = static_cast<int>(ai->_ActualCommand);
+        t.state = machineState(*s);
       }
       eng::Object* body = t.body.get();
       if (body) t.position = body->transform().position();
       if (s && s->_IsAlive) continue;
       t.alive = false;
       // A death leaves the body on the field; a unit whose whole object went was taken off it (replaced by
-      // the enemy line-up, taken over in first person), which is no loss.
-      if (s || body) ++losses_[t.side == 0 ? 0 : 1];
+      // the enemy line-up, taken over in first person), which is no loss, unless it went as it died.
+      const bool gone = !s && !body;
+      if (gone && !(deaths_ && deaths_->died(t.key))) continue;
+      ++losses_[t.side == 0 ? 0 : 1];
+      if (t.kind != UnitKind::Infantry) lost_.push_back({t.side, t.kind, howLost(t.kind, gone, s != nullptr)});
     }
   }
   int alive(int side) const {
@@ -202,7 +266,14 @@ class UnitWatch {
       if (t.alive && (t.side == 0) == (side == 0)) ++n;
     return n;
   }
+  std::array<int, kKinds> aliveByKind(int side) const {
+    std::array<int, kKinds> n{};
+    for (const Tracked& t : units_)
+      if (t.alive && (t.side == 0) == (side == 0)) ++n[static_cast<size_t>(t.kind)];
+    return n;
+  }
   int losses(int side) const { return losses_[side == 0 ? 0 : 1]; }
+  std::vector<MachineLoss> takeMachineLosses() { return std::exchange(lost_, {}); }
   // In creation order.
   std::vector<const Tracked*> byCreation() const {
     std::vector<const Tracked*> out;
@@ -212,10 +283,47 @@ class UnitWatch {
   }
 
  private:
+  void add(const eng::Ref<SoldierWW1>& ref) {
+    SoldierWW1* s = ref.get();
+    if (!s || seen_.count(ref.key())) return;
+    seen_.emplace(ref.key(), units_.size());
+    Tracked t;
+    t.unit = ref;
+    t.body = &s->object();
+    t.key = ref.key();
+    t.serial = s->object().serial();
+    t.side = static_cast<int>(s->_Faction);
+    t.rank = s->_Rank ? static_cast<int>(s->_Rank->_Rank) : -1;
+    t.kind = kindOf(*s);
+    t.state = machineState(*s);
+    units_.push_back(t);
+  }
+  static std::string howLost(UnitKind kind, bool gone, bool unitLeft) {
+    switch (kind) {
+      case UnitKind::Tank: return "wrecked";
+      case UnitKind::Plane: return gone ? "exploded" : "shot down, falling";
+      case UnitKind::Gun: return gone ? "wrecked" : unitLeft ? "wrecked" : "abandoned by its crew";
+      case UnitKind::Infantry: break;
+    }
+    return "lost";
+  }
+
+  const DeathListener* deaths_ = nullptr;
   std::vector<Tracked> units_;
   std::unordered_map<uint64_t, size_t> seen_;
+  std::vector<MachineLoss> lost_;
   int losses_[2] = {0, 0};
 };
+
+const char* kindName(UnitKind kind) {
+  switch (kind) {
+    case UnitKind::Infantry: return "infantry";
+    case UnitKind::Tank: return "tank";
+    case UnitKind::Plane: return "plane";
+    case UnitKind::Gun: return "field gun";
+  }
+  return "unit";
+}
 
 // --- The battle's end --------------------------------------------------------------------------------
 
@@ -462,6 +570,7 @@ int runBattleScript(const BattleScript& script, const BattleRunOptions& options,
   }
 
   eng::Runtime& rt = app->runtime();
+  auto& deaths = static_cast<DeathListener&>(rt.addSystem(std::make_unique<DeathListener>()));
   if (!rt.scenes().loadNow(script.scene)) {
     eng::log::error("Cannot load the scene '" + script.scene + "'");
     return finish(kBattleCannotStart);
@@ -471,13 +580,21 @@ int runBattleScript(const BattleScript& script, const BattleRunOptions& options,
 
   const double start = rt.timeState().time;
   auto now = [&] { return rt.timeState().time - start; };
-  UnitWatch watch;
+  UnitWatch watch(&deaths);
   EndWatch endWatch;
   size_t next = 0;
   double nextReport = 10;
   bool ended = false, victory = false;
   GameController* hub = nullptr;
 
+  const char* sideName[2] = {"Ally", "Enemy"};
+  auto observe = [&] {
+    if (!hub) return;
+    watch.update(*hub, deaths.takeNewGuns());
+    for (const MachineLoss& loss : watch.takeMachineLosses())
+      out << "at " << seconds(now()) << " s: " << sideName[loss.side == 0 ? 0 : 1] << ' ' << kindName(loss.kind)
+          << " lost, " << loss.how << '\n';
+  };
   auto money = [&]() -> int {
     MoneyManager* m = hub ? hub->MoneyManager() : nullptr;
     return m ? m->GetMoney() : 0;
@@ -514,7 +631,7 @@ int runBattleScript(const BattleScript& script, const BattleRunOptions& options,
         }
         break;
       case BattleScript::Kind::Start:
-        watch.update(*hub);
+        observe();
         out << "start at " << seconds(now()) << " s: money left " << money() << ", Ally " << watch.alive(0)
             << " units, Enemy " << watch.alive(1) << " units\n";
         if (ModeManager* modes = hub ? hub->ModeManager() : nullptr) modes->StartBattle();
@@ -535,7 +652,7 @@ int runBattleScript(const BattleScript& script, const BattleRunOptions& options,
     hub = GameController::_I.get();
     while (next < script.steps.size() && script.steps[next].at <= now() + 1e-9) runStep(script.steps[next++]);
     if (hub) {
-      watch.update(*hub);
+      observe();
       const std::optional<bool> checker = endWatch.checkerEnded(rt);
       if (hub->_GameEnded || checker.value_or(false)) {
         ended = true;
@@ -548,9 +665,17 @@ int runBattleScript(const BattleScript& script, const BattleRunOptions& options,
     if (options.afterFrame) options.afterFrame(now());
     if (options.stop && options.stop()) break;
     if (now() >= nextReport - 1e-9) {
-      if (hub) watch.update(*hub);
-      out << "at " << static_cast<int>(nextReport + 0.5) << " s: Ally " << watch.alive(0) << " alive, "
-          << watch.losses(1) << " kills; Enemy " << watch.alive(1) << " alive, " << watch.losses(0) << " kills\n";
+      observe();
+      const int at = static_cast<int>(nextReport + 0.5);
+      out << "at " << at << " s: Ally " << watch.alive(0) << " alive, " << watch.losses(1) << " kills; Enemy "
+          << watch.alive(1) << " alive, " << watch.losses(0) << " kills\n";
+      out << "at " << at << " s by kind:";
+      for (int side = 0; side < 2; ++side) {
+        const std::array<int, kKinds> n = watch.aliveByKind(side);
+        out << (side == 0 ? " " : "; ") << sideName[side] << " infantry " << n[0] << ", tanks " << n[1]
+            << ", planes " << n[2] << ", field guns " << n[3];
+      }
+      out << '\n';
       nextReport += 10;
     }
   }
@@ -590,6 +715,7 @@ int runBattleScript(const BattleScript& script, const BattleRunOptions& options,
     h.addU32(static_cast<uint32_t>(t->rank));
     h.addU32(static_cast<uint32_t>(t->health));
     h.addU32(static_cast<uint32_t>(t->command));
+    if (t->state >= 0) h.addU32(static_cast<uint32_t>(t->state));
     h.addFloat(t->position.x);
     h.addFloat(t->position.y);
     h.addFloat(t->position.z);

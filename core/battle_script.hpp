@@ -26,13 +26,17 @@
 // the way the lobby reads them; "_LevelToLoad" is handed over in memory, as the menu does.
 //
 // The run prints, in order: the scene, level and seed; each purchase with the money left, then the money
-// left at the start; every 10 s of game time the units alive and the kills of each side; the end (victory
+// left at the start; every 10 s of game time the units alive and the kills of each side, then each side's
+// units alive by kind (infantry with the guns' crews, tanks, planes, field guns); a line for each machine
+// lost (tank, plane or field gun) with its game time and side; the end (victory
 // or defeat, game time, own losses, stars, gold, difficulty multiplier, unlocked level, and what reached
 // the persisted store); and last two lines
 //   result: <Victory|Defeat> at <game seconds> s, own losses <n>, stars <s>, gold <g>
 //   state hash: <16 hex digits>
 // or "result: none" when the time limit passed first. Losses are counted by the run from the deaths it
-// sees; the game keeps no such count. Warnings and errors of the log are printed as they come.
+// sees (a unit whose object goes in the frame it dies, such as an exploding plane or a wrecked gun, once);
+// the game keeps no such count. The hash covers every unit (side, type, health, command, position, and the
+// state of each plane, gun and gun crewman) and the persisted store. Warnings and errors of the log are printed as they come.
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -476,7 +476,9 @@ void SoldierWW1_Plane::checkFallEnd() {
     bottom = base.y + (controller->center().y - controller->height() * 0.5f) * scale;
   }
   bool grounded = false;
-  if (const eng::Terrain* terrain = eng::Terrain::active(runtime())) {
+  if (const eng::Terrain* kept = fallTerrain_.get(); !kept || !kept->isActiveAndEnabled() || kept->isDestroying())
+    fallTerrain_ = eng::Terrain::active(runtime());
+  if (const eng::Terrain* terrain = fallTerrain_.get()) {
     const eng::Vec2 uv = terrain->normalizedPosition(t.position());
     if (uv.x >= 0 && uv.x <= 1 && uv.y >= 0 && uv.y <= 1)
       grounded = bottom - terrain->groundHeight(t.position()) < kFallEndHeight;

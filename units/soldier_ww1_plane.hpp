@@ -17,6 +17,10 @@
 #include "units/soldier_ww1_military_vehicle.hpp"
 
 namespace eng {
+class Terrain;
+}
+
+namespace eng {
 class CharacterController;
 class ParticleSystem;
 }  // namespace eng
@@ -146,6 +150,8 @@ class SoldierWW1_Plane : public SoldierWW1_MilitaryVehicle, public eng::PhysicsL
   // time limit where no ground lies under it.
   void checkFallEnd();
   float fallingTime_ = 0;
+  // The ground a fall ends on, kept while it stays: looking it up every frame walks every object of the scene.
+  eng::Ref<eng::Terrain> fallTerrain_;
 };
 
 }  // namespace game

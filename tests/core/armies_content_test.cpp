@@ -35,6 +35,11 @@ TEST_F(ArmiesContent, EachArmyListsItsUnitTypesByRankWithTemplatesThatPointBack)
     ASSERT_GE(army->_AllRanks.size(), 7u);  // up to Tank1
     for (size_t i = 0; i < army->_AllRanks.size(); ++i) {
       const Ranks* type = army->_AllRanks[i].get();
+      // Plane2 and Plane4_desert hold their places with nothing to buy.
+      if (i == static_cast<size_t>(GlobalEnums::Rank::Plane2) || i == static_cast<size_t>(GlobalEnums::Rank::Plane4_desert)) {
+        EXPECT_FALSE(type) << i;
+        continue;
+      }
       ASSERT_TRUE(type) << i;
       EXPECT_EQ(static_cast<size_t>(type->_Rank), i) << type->_Name;
       const SoldierWW1* unit = type->_TemplateSoldiersRank.get();

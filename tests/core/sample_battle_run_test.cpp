@@ -127,7 +127,8 @@ TEST_F(SampleBattleRun, PurchasesSpendTheListedPricesAndBoughtUnitsWaitForTheSta
     ASSERT_TRUE(content.loadProject());
     eng::Asset<Army> army = content.record<Army>("records/armies/allied.rec.json");
     ASSERT_TRUE(army);
-    for (const auto& rank : army->_AllRanks) prices[rank->_Name] = rank->_RecruitmentPrice;
+    for (const auto& rank : army->_AllRanks)
+      if (rank) prices[rank->_Name] = rank->_RecruitmentPrice;
   }
 
   // While the build phase lasts every bought unit stands where it was put; after the start the mode is the

@@ -17,12 +17,12 @@ expect_code() {  # expect_code <code> <args...>
   fi
 }
 
-# No arguments: the shipped sample battle's script; the last two lines are the result and the hash. Until
+# No arguments: the shipped mixed battle's script; the last two lines are the result and the hash. Until
 # the battle end is part of the game the script runs to its time limit (exit 2), after that it ends (0).
 "$sim" >"$data/out" 2>"$data/err"
 got=$?
 if [ "$got" != 0 ] && [ "$got" != 2 ]; then echo "FAIL: battle_sim exited $got"; cat "$data/out" "$data/err"; fail=1; fi
-head -n 1 "$data/out" | grep -q '^scene Scene_SampleBattle, level Sample_1, seed ' || { echo "FAIL: script head"; cat "$data/out"; fail=1; }
+head -n 1 "$data/out" | grep -q '^scene Scene_SampleBattle, level Sample_3, seed ' || { echo "FAIL: script head"; cat "$data/out"; fail=1; }
 tail -n 2 "$data/out" | head -n 1 | grep -Eq '^result: (none|(Victory|Defeat) at [0-9.]+ s, own losses [0-9]+, stars [0-3], gold -?[0-9]+)$' \
   || { echo "FAIL: result line"; tail -n 2 "$data/out"; fail=1; }
 tail -n 1 "$data/out" | grep -Eq '^state hash: [0-9a-f]{16}$' || { echo "FAIL: script hash line"; cat "$data/out"; fail=1; }
