@@ -5,10 +5,13 @@
 #include "terrain/craters/dig_under.hpp"
 #include "terrain/craters/explosion_on_terrain.hpp"
 #include "terrain/ground_aligner.hpp"
+#include "terrain/pro_editing_height_corrector.hpp"
 #include "terrain/roads/road_placing_object.hpp"
 #include "terrain/roads/road_system.hpp"
 #include "terrain/roads/road_waypoint.hpp"
 #include "terrain/roads/road_waypoint_visibility_manager.hpp"
+#include "terrain/editing/terrain_editing_disabler.hpp"
+#include "terrain/editing/terrain_editing_screen.hpp"
 #include "terrain/global_settings.hpp"
 #include "terrain/legit_terrain.hpp"
 #include "terrain/terrain_saving.hpp"
@@ -29,5 +32,10 @@ void registerTerrainTypes() {
   eng::registerType<Quarrow::Cache>("Cache");
   eng::registerType<Quarrow::ExplosionOnTerrain>("ExplosionOnTerrain");
   eng::registerType<Quarrow::DigUnder>("DigUnder");
+  eng::registerType<ProEditingHeightCorrector>("ProEditingHeightCorrector");
+  eng::registerType<TerrainEditingDisabler>("TerrainEditingDisabler");
+  eng::registerType<TerrainEditingTutorialDisplayer>("TerrainEditingTutorialDisplayer");
+  eng::registerType<TerrainEditingScreen>("TerrainEditingScreen");
+  eng::registerType<TerrainTouchGestures>("TerrainTouchGestures");
 }
 }  // namespace game
