@@ -6,6 +6,9 @@
 #include "terrain/craters/explosion_on_terrain.hpp"
 #include "terrain/ground_aligner.hpp"
 #include "terrain/pro_editing_height_corrector.hpp"
+#include "terrain/road_colliders/road_low_poly_collider.hpp"
+#include "terrain/road_colliders/road_runtime_collider_builder.hpp"
+#include "terrain/road_colliders/road_top_surface_collider.hpp"
 #include "terrain/roads/road_placing_object.hpp"
 #include "terrain/roads/road_system.hpp"
 #include "terrain/roads/road_waypoint.hpp"
@@ -37,5 +40,8 @@ void registerTerrainTypes() {
   eng::registerType<TerrainEditingTutorialDisplayer>("TerrainEditingTutorialDisplayer");
   eng::registerType<TerrainEditingScreen>("TerrainEditingScreen");
   eng::registerType<TerrainTouchGestures>("TerrainTouchGestures");
+  eng::registerType<RoadLowPolyCollider>("RoadLowPolyCollider");
+  eng::registerType<RoadRuntimeColliderBuilder>("RoadRuntimeColliderBuilder");
+  eng::registerType<RoadTopSurfaceCollider>("RoadTopSurfaceCollider");
 }
 }  // namespace game
