@@ -5,6 +5,7 @@
 
 #include "core/save_game.hpp"
 #include "core/saved_values.hpp"
+#include "engine/base/log.hpp"
 #include "engine/io/preferences.hpp"
 #include "engine/math/math.hpp"
 #include "engine/nav/nav_agent.hpp"
@@ -220,9 +221,12 @@ TEST(TerrainEditingDisabler, ScreensSwitchTheGestureInputAndTheEditingScreenReca
   EXPECT_FALSE(gestures->activeSelf());
   other->setActive(false);
   EXPECT_TRUE(roads->terrainBaseCached);  // only the flagged screen touches the road copy
+  eng::LogCapture log;
   editing->setActive(false);
   EXPECT_FALSE(SavedValues::_IsProEditing);
-#ifndef WW_ROAD_TERRAIN_PASS
+#ifdef WW_ROAD_TERRAIN_PASS
+  EXPECT_TRUE(log.contains("RoadSystem: Cannot cache terrain. Terrain is NULL."));  // asked, with no terrain here
+#else
   EXPECT_FALSE(roads->terrainBaseCached);
 #endif
   FontsSetup::_I = nullptr;
