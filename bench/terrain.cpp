@@ -5,6 +5,10 @@
 // Goal: pack under 100 ms, unpack under 50 ms, on a terrain like a generated one (noise heights whose floats
 // use every bit, splat weights blended from height and slope, grass counts from the grass layer) and on
 // random weights, which hardly compress.
+//
+// The terrain setter's whole-terrain grass regrowth (detail layers 0 to 2 over a 128 x 128 grid from the
+// generated 512 x 512 x 4 splat grid, and from one with grass everywhere) runs in one frame at start, after every import and after each
+// quality change. Goal: under 10 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -12,7 +16,10 @@
 #include <random>
 
 #include "engine/base/log.hpp"
+#include "engine/runtime/runtime.hpp"
+#include "engine/terrain/terrain.hpp"
 #include "terrain/serialization.hpp"
+#include "terrain/terrain_setter.hpp"
 
 namespace {
 
@@ -134,8 +141,45 @@ void BM_TerrainBlobUnpack(benchmark::State& state) {
   state.SetLabel(state.range(0) ? "random weights" : "generated");
 }
 
+void BM_GrassRegrowFull(benchmark::State& state) {
+  eng::Runtime runtime;
+  eng::TerrainData tplData;
+  tplData.setDetailResolution(kDetail, 8);
+  tplData.setDetailPrototypes(std::vector<eng::DetailPrototype>(3));
+  eng::Object* tplObject = runtime.createObject("Template");
+  tplObject->setActive(false);
+  auto* tpl = tplObject->addComponent<eng::Terrain>();
+  tpl->terrainData() = tplData;
+
+  const TerrainSaveData generated = generatedTerrain();
+  eng::TerrainData data = tplData;
+  data.setTerrainLayers(std::vector<eng::TerrainLayer>(kLayers));
+  data.setAlphamapResolution(kSplat);
+  eng::SplatGrid splat = *generated.splatMap;
+  if (state.range(0)) {
+    // Grass everywhere: every cell draws and grows, the slowest case.
+    for (std::size_t i = 0; i < splat.values.size(); ++i) splat.values[i] = i % kLayers == 0 ? 1.0f : 0.0f;
+  }
+  data.setAlphamaps(0, 0, splat);
+  eng::Object* ground = eng::createTerrainObject(runtime, std::move(data), 0, "Terrain", nullptr);
+
+  auto* setter = runtime.createObject("TerrainSetter")->addComponent<game::Vellacraft::TerrainSetter>();
+  setter->_Terrain = ground->getComponent<eng::Terrain>();
+  setter->_DefaultTerrainTemplate = tpl;
+  setter->_IsCustomLevelVariant = true;
+  for (auto _ : state) {
+    setter->RegenerateGrassFromSplatMaps();
+    benchmark::ClobberMemory();
+  }
+  long grass = 0;
+  for (const int n : setter->_Terrain->terrainData().detailLayers()[0].values) grass += n;
+  state.counters["grass"] = static_cast<double>(grass);
+  state.SetLabel(state.range(0) ? "grass everywhere" : "generated");
+}
+
 BENCHMARK(BM_TerrainBlobPack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerrainBlobUnpack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrassRegrowFull)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

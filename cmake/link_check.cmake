@@ -1,9 +1,10 @@
 # Only the window links window libraries: the engine, the game, the headless runner, the tools, the tests and
-# the benchmarks must build and run on a machine with no display, and a simulation that reached a window
-# library could start to depend on one. ww_check_window_links() walks every target made so far and stops the
-# configure step when one outside the window's own targets links SDL2, OpenGL (GL, GLX, EGL), libepoxy or
-# OpenAL, directly or through the libraries it links (the window library `presentation` counts as one).
-set(WW_WINDOW_TARGETS presentation battle_app test_present test_present_gl)
+# the benchmarks must build and run on a machine with no display (but bench_render, the window's own
+# benchmark), and a simulation that reached a window library could start to depend on one.
+# ww_check_window_links() walks every target made so far and stops the configure step when one outside the
+# window's own targets links SDL2, OpenGL (GL, GLX, EGL), libepoxy or OpenAL, directly or through the
+# libraries it links (the window library `presentation` counts as one).
+set(WW_WINDOW_TARGETS presentation battle_app test_present test_present_gl bench_render)
 
 function(_ww_targets_in DIR OUT)
   get_property(_t DIRECTORY ${DIR} PROPERTY BUILDSYSTEM_TARGETS)

@@ -7,7 +7,7 @@
 #include "core/mode_manager.hpp"
 #include "core/saved_values.hpp"
 #include "core/scenes_controller.hpp"
-#include "core/terrain_optimizations.hpp"
+#include "terrain/terrain_optimizations.hpp"
 #include "core/tutorial_controller.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/input/input.hpp"

@@ -1,6 +1,22 @@
 #include "control/fps_controller.hpp"
 
 #include <cmath>
+#include <optional>
+
+#include "battlefield/explosive.hpp"
+#include "battlefield/flying_rocket.hpp"
+#include "battlefield/hittable.hpp"
+#include "core/ranks.hpp"
+#include "engine/base/random.hpp"
+#include "engine/content/instantiate.hpp"
+#include "engine/physics/collider.hpp"
+#include "engine/physics/physics_world.hpp"
+#include "engine/physics/rigid_body.hpp"
+#include "engine/render/particle_system.hpp"
+#include "units/auto_shoot_target.hpp"
+#include "units/bone.hpp"
+#include "units/soldier_ww1_military_vehicle.hpp"
+#include "units/soldier_ww1_soldier.hpp"
 
 #include "control/bolt_mechanism.hpp"
 #include "control/fps_shot_trail.hpp"
@@ -39,6 +55,18 @@ GameController* hub() { return GameController::_I.get(); }
 bool gameEnded() {
   const GameController* h = hub();
   return h && h->_GameEnded;
+}
+
+// The nearest hit of a fire or assist ray. A soldier's movement capsule encloses its hit bones and would take
+// every shot meant for them: the ray passes through it, as it passes through the soldier.
+std::optional<eng::RaycastHit> fireRay(const eng::Vec3& origin, const eng::Vec3& direction, float range,
+                                       eng::LayerMask mask) {
+  for (const eng::RaycastHit& hit : eng::physics().raycastAll(origin, direction, range, mask)) {
+    const bool soldierCapsule = dynamic_cast<const eng::CharacterController*>(hit.collider) &&
+                                hit.collider->object().getComponent<SoldierWW1_Soldier>();
+    if (!soldierCapsule) return hit;
+  }
+  return std::nullopt;
 }
 
 void setAlpha(Crosshair* crosshair, float alpha) {
@@ -247,10 +275,216 @@ void FpsController::RecoilReturningUpdate() {
   applyPitch();
 }
 
-// --- Fire (noted until the first-person fire work) ------------------------------------------------------
+// --- Fire -------------------------------------------------------------------------------------------------
 
-void FpsController::PlayerFiring() { ++firingCalls_; }
-void FpsController::ShootingAssistStep() { ++assistCalls_; }
+void FpsController::PlayerFiring() {
+  if (animatorBool("changeMagazine")) return;
+  if (animatorBool("grenade")) {
+    const SoldierWW1* soldier = _Soldier.get();
+    const Ranks* rank = soldier ? soldier->_Rank.get() : nullptr;
+    if (rank && rank->_Rank == GlobalEnums::Rank::Infantryman) return;
+  }
+  if (_ShootsRockets) {
+    if (_IsLoaded) fireRocket();
+    return;
+  }
+  const SoldierWW1* soldier = _Soldier.get();
+  if (soldier && soldier->_MagazineCapacity >= 1 && _IsLoaded) fireHitScan();
+}
+
+void FpsController::makeMuzzleEffect() {
+  const eng::Object* muzzle = _FpsShotTransform.get();
+  if (!_FpsShotParticle || !muzzle) return;
+  eng::instantiate(*_FpsShotParticle, muzzle->transform().position(), muzzle->transform().rotation(),
+                   _FpsShotTransform.get());
+}
+
+void FpsController::fireRocket() {
+  _IsLoaded = false;
+  if (WeaponKickBack* kick = _WeaponKickBack.get()) kick->Kickback(_IsAiming);
+  PlayerShotRotation(_RecoilKick);
+  ++SavedValues::_FpsShotsFired;
+  makeMuzzleEffect();
+  const eng::Object* spread = _ShootingSpreadTransform.get();
+  if (_RocketTemplate && spread) {
+    const eng::Quat aim = spread->transform().rotation();
+    eng::Object* rocket = eng::instantiate(*_RocketTemplate, spread->transform().position(), aim);
+    if (FlyingRocket* flying = rocket ? rocket->getComponent<FlyingRocket>() : nullptr) {
+      const SoldierWW1* soldier = _Soldier.get();
+      flying->InitRocket(soldier ? soldier->_Damage : 0, aim);
+      Explosive* explosive = flying->_Explosive.get();
+      if (!explosive) explosive = rocket->getComponentInChildren<Explosive>(true);
+      if (explosive) explosive->_IsOwnedByFpsPlayer = true;
+    }
+  }
+  schedule("StartChangeMagazine", &FpsController::StartChangeMagazine, StartReloadingDelay);
+}
+
+void FpsController::fireHitScan() {
+  SoldierWW1& soldier = *_Soldier;
+  eng::Object* spread = _ShootingSpreadTransform.get();
+  const eng::Camera* weaponCamera = _WeaponCamera.get();
+  const eng::Vec3 origin = weaponCamera ? weaponCamera->transform().position() : transform().position();
+  const eng::Vec3 aim = weaponCamera ? weaponCamera->transform().forward() : transform().forward();
+
+  const float s = _IsAiming ? _RecoilSpread * 0.5f : _RecoilSpread;
+  eng::Vec3 direction = aim;
+  eng::Vec3 spreadAt = origin;
+  if (spread) {
+    spread->transform().setForward(aim);
+    const float a = eng::Random::shared().rangeClosed(-s, s);
+    const float b = eng::Random::shared().rangeClosed(-s, s);
+    spread->transform().rotate(eng::Vec3(a, b, 0), eng::Space::Self);
+    direction = spread->transform().forward();
+    spreadAt = spread->transform().position();
+  }
+  ++SavedValues::_FpsShotsFired;
+
+  const std::optional<eng::RaycastHit> hit = fireRay(origin, direction, _FpsRange, _HittingLayers);
+  if (hit) applyHit(*hit);
+
+  if (WeaponKickBack* kick = _WeaponKickBack.get()) kick->Kickback(_IsAiming);
+  if (BoltMechanism* bolt = _BoltMechanism.get()) bolt->TriggerSpring();
+  if (BoltMechanism* bolt = _BoltMechanism2.get()) bolt->TriggerSpring();
+  if (ShellEjector* ejector = _ShellEjector.get()) ejector->EjectShell();
+  PlayerShotRotation(_RecoilKick);
+  makeMuzzleEffect();
+  if (const FpsShotTrail* trailTemplate = _FpsShotTrailTemplate.get())
+    if (eng::Object* muzzle = _FpsShotTransform.get()) {
+      const eng::Vec3 end = hit ? hit->point : spreadAt + direction * _FpsRange;
+      if (FpsShotTrail* trail =
+              eng::instantiate(*trailTemplate, muzzle->transform().position(), muzzle->transform().rotation()))
+        trail->SetTrail(muzzle, end);
+    }
+
+  if (soldier._MagazineCapacity <= 1) {
+    if (_HasShootAnimation) setAnimatorBool("shoot", true);
+    schedule("StartChangeMagazine", &FpsController::StartChangeMagazine, StartReloadingDelay);
+  } else if (_HasShootAnimation) {
+    setAnimatorBool("shoot", true);
+  } else {
+    schedule("StartReloading", &FpsController::StartReloading, StartReloadingDelay);
+  }
+  --soldier._MagazineCapacity;
+  _DelayAutoShootTimer = 0;
+  _IsLoaded = false;
+}
+
+void FpsController::applyHit(const eng::RaycastHit& hit) {
+  GameController* h = hub();
+  eng::Object* node = hit.node;
+  if (!node) return;
+  const SoldierWW1& shooter = *_Soldier;
+  // Every effect sits at the hit point, turned by the normal's components read as Euler degrees.
+  const eng::Quat turn = eng::math::euler(hit.normal.x, hit.normal.y, hit.normal.z);
+  auto effectAt = [&](const eng::Ref<eng::Object>& effect) {
+    if (effect) eng::instantiate(*effect, hit.point, turn);
+  };
+
+  if (Explosive* explosive = node->getComponent<Explosive>()) {
+    explosive->_IsOwnedByFpsPlayer = true;
+    explosive->Explode();
+  }
+
+  FpsCanvasUpdateButtons* overlay = h ? h->_FpsCanvasUpdateButtons.get() : nullptr;
+  if (Bone* bone = node->getComponent<Bone>()) {
+    if (overlay) overlay->FpsEnemyHit();
+    SoldierWW1_Soldier* target = bone->_SoldierParent.get();
+    if (!target) return;
+    int damage = shooter._Damage * (SavedValues::_Difficulty == 2 ? 2 : 3);
+    if (bone->_IsHead) {
+      ++SavedValues::_FpsHeadshots;
+      damage *= 5;
+    }
+    target->TakeDamage(damage, GlobalEnums::TypeOfDamage::FromFps);
+    if (target->_Faction == shooter._Faction && target->_Head)
+      if (VoiceoverManager* voices = h ? h->_VoiceoverManager.get() : nullptr)
+        voices->RequestFriendlyFireVoiceover(target->_Head.get(), target);
+    if (h && h->_BloodParticle) eng::instantiate(*h->_BloodParticle, hit.point, turn);
+    target->_EnemySawFPS = true;
+    // A bone without a body of its own takes no push.
+    eng::RigidBody* body = node->getComponent<eng::RigidBody>();
+    const eng::Vec3 forward = myTransform ? myTransform->transform().forward() : transform().forward();
+    if (body) body->addForce(forward * kBonePush);
+    if (bone->_IsHead) {
+      if (overlay) overlay->FpsHeadshotHit();
+      if (body) body->addForce(forward * kHeadPush);
+    }
+  } else if (SoldierWW1_MilitaryVehicle* vehicle = node->getComponent<SoldierWW1_MilitaryVehicle>()) {
+    vehicle->TakeDamage(shooter._Damage, GlobalEnums::TypeOfDamage::FromFps);
+    if (h) effectAt(h->_VehicleHitEffect);
+  } else if (node->layer() == runtime().layers().layer("Water")) {
+    if (h) effectAt(h->_WaterHitEffect);
+  } else {
+    if (hit.collider)
+      if (IHittable* prop = hit.collider->object().getComponent<IHittable>()) prop->OnHit(shooter._Damage);
+    if (h) effectAt(h->_GroundHitEffect);
+  }
+}
+
+void FpsController::ShootingAssistStep() {
+  const eng::Camera* weaponCamera = _WeaponCamera.get();
+  const GameController* h = hub();
+  if (!weaponCamera || !h) return;
+  const std::optional<eng::RaycastHit> hit =
+      fireRay(weaponCamera->transform().position(), weaponCamera->transform().forward(),
+              kAssistRangeShare * _FpsRange, h->_FpsAutoShootLayermask);
+  if (!hit || !hit->collider) {
+    _RequiredAutoShootingTimer = 0;
+    return;
+  }
+  const eng::Object& target = hit->collider->object();
+  const bool onAssistLayer = target.layer() == _AutoshootLayer;
+  if (_RequiredAutoShootingTimer < _RequiredAutoShootingTime) {
+    if (onAssistLayer) _RequiredAutoShootingTimer += eng::Time::deltaTime();
+    return;
+  }
+  if (!onAssistLayer || !hit->node) return;
+  const AutoShootTarget* mark = hit->node->getComponent<AutoShootTarget>();
+  const SoldierWW1* soldier = mark ? mark->_Soldier.get() : nullptr;
+  if (soldier && soldier->_Faction == GlobalEnums::Faction::Enemy) PlayerFiring();
+}
+
+// --- Reload and magazine cycle ------------------------------------------------------------------------
+
+void FpsController::StartReloading() {
+  if (eng::Animator* animator = _Animator.get(); animator && animator->hasParameter("reloading"))
+    animator->setBool("reloading", true);
+}
+
+void FpsController::EndReloading() {
+  if (_ResetAmmoOnEndReloading)
+    if (SoldierWW1* soldier = _Soldier.get()) soldier->_MagazineCapacity = soldier->_MaxMagazineCapacity;
+  setAnimatorBool("reloading", false);
+  _IsLoaded = true;
+}
+
+void FpsController::EndShoot() { setAnimatorBool("shoot", false); }
+
+void FpsController::StartChangeMagazine() {
+  if (eng::Animator* animator = _Animator.get(); animator && animator->hasParameter("changeMagazine"))
+    animator->setBool("changeMagazine", true);
+  else
+    schedule("IsLoaded", &FpsController::IsLoaded, kLoadWithoutAnimation);
+  if (ShellEjector* ejector = _ShellEjector.get(); ejector && ejector->_NoAmmoClip) ejector->EjectNoAmmoClip();
+  if (SoldierWW1* soldier = _Soldier.get()) soldier->_MagazineCapacity = soldier->_MaxMagazineCapacity;
+}
+
+void FpsController::EndChangeMagazine() {
+  setAnimatorBool("changeMagazine", false);
+  if (MagazineReloadedDelay == 0) {
+    _IsLoaded = true;
+  } else if (!_LoadingBlocked) {
+    _IsLoaded = false;
+    _LoadingBlocked = true;
+    schedule("IsLoaded", &FpsController::IsLoaded, MagazineReloadedDelay);
+  }
+}
+
+void FpsController::IsLoaded() {
+  _IsLoaded = true;
+  _LoadingBlocked = false;
+}
 
 // --- Late step: zoom, gun mover, crouch height, recoil return ------------------------------------------
 
@@ -447,7 +681,13 @@ void FpsController::describe(eng::Binder<FpsController>& b) {
       .method("PressCrouch", &F::PressCrouch)
       .method("PressInteract", &F::PressInteract)
       .method("Jumping", &F::Jumping)
-      .method("ResetAnimation", &F::ResetAnimation);
+      .method("ResetAnimation", &F::ResetAnimation)
+      .method("StartReloading", &F::StartReloading)
+      .method("EndReloading", &F::EndReloading)
+      .method("EndShoot", &F::EndShoot)
+      .method("StartChangeMagazine", &F::StartChangeMagazine)
+      .method("EndChangeMagazine", &F::EndChangeMagazine)
+      .method("IsLoaded", &F::IsLoaded);
 }
 
 }  // namespace game

@@ -10,8 +10,8 @@
 // replaces the base's (or its nearest base's) and does not chain to it, as each body kind sets itself up
 // alone; the base steps reach the operations only through their virtual slots.
 //
-// Shots, the shooting assist and the reload cycle are noted here until the first-person fire work: a shot
-// attempt and an assist test only count their calls.
+// A shot is a hit-scan ray from the weapon camera (or one rocket); after it the weapon cycles through the
+// reload or magazine-change animation, whose ends come back through animation events, and loads again.
 #include <string>
 
 #include "engine/math/math.hpp"
@@ -50,6 +50,10 @@ class FpsController : public eng::Component, public eng::PhysicsListener {
   static constexpr float kJumpSpeed = 25;
   static constexpr float kFallSpeed = -8.5f;
   static constexpr float kGroundedBoost = 7;  // a grounded body's step is this many times longer
+  static constexpr float kBonePush = 1500;       // force on a hit bone along the body's forward
+  static constexpr float kHeadPush = 12000;      // further force on a hit head
+  static constexpr float kAssistRangeShare = 0.75f;  // the assist looks this share of the range ahead
+  static constexpr float kLoadWithoutAnimation = 1.5f;  // magazine change without its animation
 
   bool _IsPlane = false;
   bool _IsArtillery = false;
@@ -158,9 +162,13 @@ class FpsController : public eng::Component, public eng::PhysicsListener {
   // Movement input this frame: the raw keyboard axes, else (both exactly 0) the touch joystick, x _Speed.
   eng::Vec2 MovementInput() const;
 
-  // Noted calls of the steps the first-person fire work fills in.
-  int firingCalls() const { return firingCalls_; }
-  int assistCalls() const { return assistCalls_; }
+  // --- Reload and magazine cycle (scheduled by name, or called from animation events) ----------------
+  void StartReloading();
+  void EndReloading();
+  void EndShoot();
+  void StartChangeMagazine();
+  void EndChangeMagazine();
+  void IsLoaded();
 
   // --- Engine steps ----------------------------------------------------------------------------------
   void onCreate() override;
@@ -183,9 +191,15 @@ class FpsController : public eng::Component, public eng::PhysicsListener {
   // Moves the gun mover toward its normal or crouching position by `t` of the remaining way.
   void returnGunMover(float t);
 
+  // The hit-scan shot of PlayerFiring, past its refusals.
+  void fireHitScan();
+  void fireRocket();
+  // What the shot does to the thing it hit.
+  void applyHit(const eng::RaycastHit& hit);
+  // Muzzle effect of one shot.
+  void makeMuzzleEffect();
+
   eng::Ref<eng::Camera> mainCamera_;
-  int firingCalls_ = 0;
-  int assistCalls_ = 0;
 };
 
 }  // namespace game

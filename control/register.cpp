@@ -5,13 +5,17 @@
 #include "control/fps_controller.hpp"
 #include "control/fps_controller_soldier_ww1.hpp"
 #include "control/fps_desktop_controls.hpp"
+#include "control/fps_gun_animations.hpp"
 #include "control/fps_shot_trail.hpp"
 #include "control/freeview_camera.hpp"
+#include "control/gun_positioning.hpp"
 #include "control/menu_camera_detail.hpp"
 #include "control/shell_ejector.hpp"
+#include "control/shot_effect_lifetime_check.hpp"
 #include "control/tps_raycast_camera.hpp"
 #include "control/transform_followers.hpp"
 #include "control/weapon_kick_back.hpp"
+#include "control/weapon_parts.hpp"
 #include "control/fps_controller_artillery.hpp"
 #include "control/fps_controller_soldier_static_machinegun.hpp"
 #include "control/fps_controller_tank.hpp"
@@ -37,5 +41,13 @@ void registerControlTypes() {
   eng::registerType<ShellEjector>("ShellEjector");
   eng::registerType<FpsShotTrail>("FpsShotTrail");
   eng::registerType<FpsDesktopControls>("FpsDesktopControls");
+  eng::registerType<FpsGunMovement>("FpsGunMovement");
+  eng::registerType<FpsGunAnimations>("FpsGunAnimations");
+  eng::registerType<FpsReloadingEnd>("FpsReloadingEnd");
+  eng::registerType<AdvancedWeaponAlign>("AdvancedWeaponAlign");
+  eng::registerType<GunPositioning>("GunPositioning");
+  eng::registerType<Piston>("Piston");
+  eng::registerType<PitchChanger>("PitchChanger");
+  addShotEffectLifetimeCheck();
 }
 }  // namespace game

@@ -430,6 +430,7 @@ int runBattleScript(const BattleScript& script, const BattleRunOptions& options,
   cfg.jobWorkers = options.threads;
   auto app = std::make_unique<eng::App>(cfg);
   eng::RenderSystem::of(app->runtime()).setHeadlessViews(false);  // nothing is drawn
+  if (options.attach) options.attach(*app);
   auto finish = [&](int code) {
     printing = false;
     SV::_SetArmy = {};
@@ -543,6 +544,7 @@ int runBattleScript(const BattleScript& script, const BattleRunOptions& options,
     if (now() >= script.timeLimit - 1e-9) break;
     app->step();
     if (options.afterFrame) options.afterFrame(now());
+    if (options.stop && options.stop()) break;
     if (now() >= nextReport - 1e-9) {
       if (hub) watch.update(*hub);
       out << "at " << static_cast<int>(nextReport + 0.5) << " s: Ally " << watch.alive(0) << " alive, "

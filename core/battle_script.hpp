@@ -43,6 +43,10 @@
 
 #include "engine/content/json.hpp"
 
+namespace eng {
+class App;
+}
+
 namespace game {
 
 struct BattleScript {
@@ -83,6 +87,11 @@ struct BattleRunOptions {
   float dt = 1.0f / 60.0f;
   // Called after every frame with the game seconds since the scene started (tests look inside the run).
   std::function<void(double seconds)> afterFrame;
+  // Called once the run's App exists, before it starts: a window attaches its renderer here. Drawing only
+  // reads the simulation, so a run with a window ends as the same run without one.
+  std::function<void(eng::App& app)> attach;
+  // Asked after every frame; true ends the run there (a window closed, a picture taken).
+  std::function<bool()> stop;
 };
 
 struct BattleRunResult {

@@ -30,11 +30,16 @@ class FpsCanvasUpdateButtons : public eng::Component {
   void ActivateInteractButton(bool pActivate) { interactButtonCalls_.push_back(pActivate); }
   // Shows the grenade icon of the player's side.
   void UpdateGrenadeIcons() { ++grenadeIconUpdates_; }
+  // Flashes the hit marker, and the headshot marker on top of it.
+  void FpsEnemyHit() { ++enemyHits_; }
+  void FpsHeadshotHit() { ++headshotHits_; }
 
   int defaultLayouts() const { return defaultLayouts_; }
   const std::vector<bool>& crouchButtonCalls() const { return crouchButtonCalls_; }
   const std::vector<bool>& interactButtonCalls() const { return interactButtonCalls_; }
   int grenadeIconUpdates() const { return grenadeIconUpdates_; }
+  int enemyHits() const { return enemyHits_; }
+  int headshotHits() const { return headshotHits_; }
 
   static void describe(eng::Binder<FpsCanvasUpdateButtons>& b);
 
@@ -43,6 +48,8 @@ class FpsCanvasUpdateButtons : public eng::Component {
   std::vector<bool> crouchButtonCalls_;
   std::vector<bool> interactButtonCalls_;
   int grenadeIconUpdates_ = 0;
+  int enemyHits_ = 0;
+  int headshotHits_ = 0;
 };
 
 }  // namespace game

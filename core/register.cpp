@@ -53,7 +53,6 @@
 #include "core/sprite_renderer_color_fade.hpp"
 #include "core/strategy_marker.hpp"
 #include "core/switch_to_plane_control_button.hpp"
-#include "core/terrain_optimizations.hpp"
 #include "core/tutorial_controller.hpp"
 #include "core/unit_type_records.hpp"
 #include "core/update_post_processing.hpp"
@@ -79,7 +78,6 @@ void registerCoreTypes() {
   eng::registerType<Settings>("Settings");
   eng::registerType<UpdatePostProcessing>("UpdatePostProcessing");
   eng::registerType<LevelSetup>("LevelSetup");
-  eng::registerType<TerrainOptimizations>("TerrainOptimizations");
 
   // The hub, scene flow, pause and info boxes, and the classes the hub's fields name. Battle scenes are
   // widgets and one-shot sounds too.

@@ -2,7 +2,7 @@
 // Settings: applies the graphics quality level when its scene starts, and on request of the options screen.
 // The engine's quality level (0..5) and the player's stored level (SavedValues::_QualityLevel, 0..4) are
 // separate: the menu always renders at engine level 5 while its resolution and grass follow the stored one.
-#include "core/terrain_optimizations.hpp"
+#include "terrain/terrain_optimizations.hpp"
 #include "engine/runtime/object.hpp"
 #include "engine/runtime/ref.hpp"
 

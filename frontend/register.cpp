@@ -2,8 +2,13 @@
 #include "engine/content/binder.hpp"
 #include "frontend/ad_manager.hpp"
 #include "frontend/audio_manager.hpp"
+#include "frontend/avatar_slot_ui.hpp"
 #include "frontend/auto_hide_if_overflow.hpp"
 #include "frontend/auto_translater.hpp"
+#include "frontend/barracks_camera.hpp"
+#include "frontend/barracks_equip_manager.hpp"
+#include "frontend/barracks_menu_controller.hpp"
+#include "frontend/buying_popup_controller.hpp"
 #include "frontend/canvas_group_lerp_alpha.hpp"
 #include "frontend/ddol_script.hpp"
 #include "frontend/fonts_setup.hpp"
@@ -31,6 +36,8 @@
 #include "frontend/ui_offset.hpp"
 #include "frontend/ui_overflow_observer.hpp"
 #include "frontend/version_text.hpp"
+#include "frontend/player_profile_updater.hpp"
+#include "frontend/stats_ui.hpp"
 #include "frontend/xp_manager.hpp"
 
 namespace game {
@@ -54,6 +61,13 @@ void registerFrontendTypes() {
 
   // Progression
   eng::registerType<XpManager>("XpManager");
+  eng::registerType<StatsUI>("StatsUI");
+  eng::registerEnum<AvatarUnlockType>("AvatarUnlockType", {{"PlayerLevel", AvatarUnlockType::PlayerLevel}});
+  eng::registerType<AvatarSlotUI>("AvatarSlotUI");
+  eng::registerType<AvatarPopupManager>("AvatarPopupManager");
+  eng::registerType<MainMenuProfileUpdater>("MainMenuProfileUpdater");
+  eng::registerType<PlayerProfileUpdater>("PlayerProfileUpdater");
+  eng::registerType<TextCleaner>("TextCleaner");
 
   // Adverts and reminders
   eng::registerType<AdManager>("AdManager");
@@ -80,5 +94,13 @@ void registerFrontendTypes() {
   eng::registerType<RateGameController>("RateGameController");
   eng::registerType<VersionText>("VersionText");
   eng::registerType<DDOLscript>("DDOLscript");
+
+  // Barracks
+  eng::registerType<BarracksMenuController>("BarracksMenuController");
+  eng::registerType<BarracksEquipManager>("BarracksEquipManager");
+  eng::registerType<BuyingPopupController>("BuyingPopupController");
+  eng::registerType<BuyUnitPopupOnEnable>("BuyUnitPopupOnEnable");
+  eng::registerType<LockedButtonCheck>("LockedButtonCheck");
+  eng::registerType<BarracksCamera>("BarracksCamera");
 }
 }  // namespace game

@@ -16,7 +16,10 @@
 #include "terrain/editing/terrain_editing_disabler.hpp"
 #include "terrain/editing/terrain_editing_screen.hpp"
 #include "terrain/global_settings.hpp"
+#include "terrain/grass_generator.hpp"
 #include "terrain/legit_terrain.hpp"
+#include "terrain/terrain_grass_remover_runtime.hpp"
+#include "terrain/terrain_optimizations.hpp"
 #include "terrain/terrain_saving.hpp"
 #include "terrain/terrain_setter.hpp"
 
@@ -43,5 +46,8 @@ void registerTerrainTypes() {
   eng::registerType<RoadLowPolyCollider>("RoadLowPolyCollider");
   eng::registerType<RoadRuntimeColliderBuilder>("RoadRuntimeColliderBuilder");
   eng::registerType<RoadTopSurfaceCollider>("RoadTopSurfaceCollider");
+  eng::registerType<TerrainOptimizations>("TerrainOptimizations");
+  eng::registerType<TerrainGrassRemoverRuntime>("TerrainGrassRemoverRuntime");
+  eng::registerType<GrassGenerator>("GrassGenerator");
 }
 }  // namespace game

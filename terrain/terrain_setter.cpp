@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "core/game_controller.hpp"
 #include "sandbox/sandbox_controller.hpp"
 #include "core/saved_values.hpp"
-#include "core/terrain_optimizations.hpp"
 #include "engine/base/log.hpp"
+#include "engine/base/random.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/input/input.hpp"
 #include "engine/nav/nav_builder.hpp"
@@ -17,6 +18,7 @@
 #include "engine/terrain/terrain.hpp"
 #include "terrain/global_settings.hpp"
 #include "terrain/legit_terrain.hpp"
+#include "terrain/terrain_optimizations.hpp"
 #include "terrain/terrain_saving.hpp"
 
 namespace game::Vellacraft {
@@ -46,6 +48,46 @@ int sourceIndex(int target, int targetCount, int sourceCount) {
 
 // A weight that cannot be a share of the ground (not a number, infinite, negative) counts as none.
 float usableWeight(float w) { return std::isfinite(w) && w > 0.0f ? w : 0.0f; }
+
+// Other layers covering more of a texel than this leave no room for details.
+constexpr float kOtherLayersLimit = 0.5f;
+// Amount and skip chance of a detail layer that has none of its own.
+constexpr int kFallbackDetailAmount = 6;
+constexpr float kFallbackDetailSkipChance = 0.1f;
+// A rectangle regrowth reaches this many detail cells past the edited texels, so that the cells whose texels
+// changed are always inside, whatever the two grids' sizes.
+constexpr int kRectMargin = 2;
+
+// Seeds of one detail cell; the whole-terrain and the rectangle forms weigh rows and columns the other way
+// round. Multiplication wraps at 32 bits.
+std::int32_t wholeTerrainSeed(int row, int column) {
+  return static_cast<std::int32_t>((static_cast<std::uint32_t>(row) * 73856093u) ^
+                                   (static_cast<std::uint32_t>(column) * 19349663u));
+}
+std::int32_t rectangleSeed(int row, int column) {
+  return static_cast<std::int32_t>((static_cast<std::uint32_t>(row) * 19349663u) ^
+                                   (static_cast<std::uint32_t>(column) * 73856093u));
+}
+
+// An index of a grid `from` long carried to a grid `to` long at the same relative place, in single precision.
+int scaledFloor(int index, int from, int to) {
+  return eng::math::floorToInt(static_cast<float>(index) / static_cast<float>(from) * static_cast<float>(to));
+}
+int scaledCeil(int index, int from, int to) {
+  return eng::math::ceilToInt(static_cast<float>(index) / static_cast<float>(from) * static_cast<float>(to));
+}
+
+// Puts the shared generator back as it was when the scope began.
+class KeepSharedRandom {
+ public:
+  KeepSharedRandom() : state_(eng::Random::shared().state()) {}
+  ~KeepSharedRandom() { eng::Random::shared().setState(state_); }
+  KeepSharedRandom(const KeepSharedRandom&) = delete;
+  KeepSharedRandom& operator=(const KeepSharedRandom&) = delete;
+
+ private:
+  eng::Random::State state_;
+};
 
 }  // namespace
 
@@ -221,6 +263,164 @@ void TerrainSetter::RebakeNavmesh() {
   if (!builder) return;
   builder->object().setActive(false);
   builder->object().setActive(true);
+}
+
+int TerrainSetter::cellDensity(const float* texel, int layers, int amount, float skipChance) const {
+  const float grass = usableWeight(texel[_GrassLayer]);
+  if (grass < _GrassThreshold) return 0;
+  float others = 0.0f;
+  for (int l = 0; l < layers; ++l)
+    if (l != _GrassLayer) others += usableWeight(texel[l]);
+  if (others > kOtherLayersLimit) return 0;
+  eng::Random& random = eng::Random::shared();
+  if (skipChance > random.rangeClosed(0.0f, 1.0f)) return 0;
+  const float spread = random.rangeClosed(0.5f, 1.3f);
+  const float room = eng::math::clamp01(grass - 0.5f * others);
+  const float density = room * static_cast<float>(amount) * spread;
+  return std::max(eng::math::floorToInt(density), 0);
+}
+
+void TerrainSetter::regrowWholeLayer(int layer, int amount, float skipChance) {
+  eng::Terrain* live = _Terrain.get();
+  const eng::Terrain* tpl = _DefaultTerrainTemplate.get();
+  if (!live || !tpl) return;
+  eng::TerrainData& data = live->terrainData();
+  if (layer < 0 || layer >= data.detailLayerCount()) return;
+  const eng::SplatGrid& splat = data.alphamaps();
+  if (splat.rows < 1 || splat.columns < 1 || _GrassLayer < 0 || _GrassLayer >= splat.layers) return;
+  // The template's grid, as far as the live grid and the alphamap reach: a larger template must not write
+  // or read past them.
+  const int width = tpl->terrainData().detailWidth();
+  const int height = tpl->terrainData().detailHeight();
+  const int rows = std::min(width, data.detailHeight());
+  const int columns = std::min(height, data.detailWidth());
+  if (rows < 1 || columns < 1) return;
+  const int aw = data.alphamapWidth();
+  const int ah = data.alphamapHeight();
+
+  KeepSharedRandom keep;
+  eng::DetailGrid grid(rows, columns, 0);
+  for (int i = 0; i < rows; ++i) {
+    const int texelRow = std::clamp(scaledFloor(i, width, aw), 0, splat.rows - 1);
+    for (int j = 0; j < columns; ++j) {
+      eng::Random::shared().seed(wholeTerrainSeed(i, j));
+      const int texelColumn = std::clamp(scaledFloor(j, height, ah), 0, splat.columns - 1);
+      grid.at(i, j) = cellDensity(&splat.at(texelRow, texelColumn, 0), splat.layers, amount, skipChance);
+    }
+  }
+  data.setDetailLayer(0, 0, layer, grid);
+}
+
+void TerrainSetter::RegenerateGrassFromSplatMaps() {
+  ++fullRegrowths_;
+  if (_DetailResolution == 0) return;
+  if (_IsCustomLevelVariant) regrowWholeLayer(0, _GrassAmount, _GrassSkipChance);
+  RegenerateOtherDetails(1);
+  RegenerateOtherDetails(2);
+}
+
+void TerrainSetter::RegenerateOtherDetails(int pDetailLayer) {
+  if (!_IsCustomLevelVariant || _DetailResolution == 0) return;
+  int amount = kFallbackDetailAmount;
+  float skipChance = kFallbackDetailSkipChance;
+  if (pDetailLayer == 1) {
+    amount = _Detail1Amount;
+    skipChance = _Detail1SkipChance;
+  } else if (pDetailLayer == 2) {
+    amount = _Detail2Amount;
+    skipChance = _Detail2SkipChance;
+  }
+  regrowWholeLayer(pDetailLayer, amount, skipChance);
+}
+
+void TerrainSetter::RegenerateGrassFromSplatMapsAlphaRect(int alphaX, int alphaY, int alphaWidth,
+                                                          int alphaHeight) {
+  rectRegrowths_.push_back({alphaX, alphaY, alphaWidth, alphaHeight});
+  if (_DetailResolution == 0 || !_IsCustomLevelVariant) return;
+  eng::Terrain* live = _Terrain.get();
+  if (!live) return;
+  const eng::TerrainData& data = live->terrainData();
+  const int dw = data.detailWidth();
+  const int dh = data.detailHeight();
+  const int aw = data.alphamapWidth();
+  const int ah = data.alphamapHeight();
+  const int layers = data.alphamapLayers();
+  if (dw < 1 || dh < 1 || aw < 1 || ah < 1 || layers < 1 || _GrassLayer < 0 || _GrassLayer >= layers) return;
+
+  // In 64 bits: a far corner given by outside code must not wrap round into the terrain.
+  auto lastOf = [](int first, int count, int size) {
+    const std::int64_t last = std::int64_t{first} + std::max(count, 1) - 1;
+    return static_cast<int>(std::clamp<std::int64_t>(last, 0, size - 1));
+  };
+  const int minX = std::clamp(alphaX, 0, aw - 1);
+  const int maxX = lastOf(alphaX, alphaWidth, aw);
+  const int minY = std::clamp(alphaY, 0, ah - 1);
+  const int maxY = lastOf(alphaY, alphaHeight, ah);
+  if (maxX < minX || maxY < minY) return;
+
+  const int detailMinX = std::clamp(scaledFloor(minX, aw, dw) - kRectMargin, 0, dw - 1);
+  const int detailMaxX = std::clamp(scaledCeil(maxX + 1, aw, dw) + kRectMargin, 0, dw - 1);
+  const int detailMinY = std::clamp(scaledFloor(minY, ah, dh) - kRectMargin, 0, dh - 1);
+  const int detailMaxY = std::clamp(scaledCeil(maxY + 1, ah, dh) + kRectMargin, 0, dh - 1);
+  if (detailMaxX < detailMinX || detailMaxY < detailMinY) return;
+
+  // One read of the texels under every cell of the rectangle, shared by the three layers.
+  const int windowMinX = std::min(minX, std::clamp(scaledFloor(detailMinX, dw, aw) - 1, 0, aw - 1));
+  const int windowMaxX = std::max(maxX, std::clamp(scaledCeil(detailMaxX + 1, dw, aw) + 1, 0, aw - 1));
+  const int windowMinY = std::min(minY, std::clamp(scaledFloor(detailMinY, dh, ah) - 1, 0, ah - 1));
+  const int windowMaxY = std::max(maxY, std::clamp(scaledCeil(detailMaxY + 1, dh, ah) + 1, 0, ah - 1));
+  const eng::SplatGrid window =
+      data.getAlphamaps(windowMinX, windowMinY, windowMaxX - windowMinX + 1, windowMaxY - windowMinY + 1);
+
+  const struct {
+    int amount;
+    float skipChance;
+  } layerValues[] = {{_GrassAmount, _GrassSkipChance},
+                     {_Detail1Amount, _Detail1SkipChance},
+                     {_Detail2Amount, _Detail2SkipChance}};
+  for (int layer = 0; layer < 3; ++layer)
+    RegenerateDetailLayerRectFromSplatMaps(layer, layerValues[layer].amount, detailMinX, detailMinY, detailMaxX,
+                                           detailMaxY, windowMinX, layerValues[layer].skipChance, windowMinY,
+                                           window);
+}
+
+void TerrainSetter::RegenerateDetailLayerRectFromSplatMaps(int detailLayer, int amount, int detailMinX,
+                                                           int detailMinY, int detailMaxX, int detailMaxY,
+                                                           int windowMinX, float skipChance, int windowMinY,
+                                                           const eng::SplatGrid& window) {
+  eng::Terrain* live = _Terrain.get();
+  if (!live || window.empty()) return;
+  eng::TerrainData& data = live->terrainData();
+  if (detailLayer < 0 || detailLayer >= static_cast<int>(data.detailPrototypes().size()) ||
+      detailLayer >= data.detailLayerCount())
+    return;
+  if (_GrassLayer < 0 || _GrassLayer >= data.alphamapLayers() || _GrassLayer >= window.layers) return;
+  const int dw = data.detailWidth();
+  const int dh = data.detailHeight();
+  const int aw = data.alphamapWidth();
+  const int ah = data.alphamapHeight();
+  if (dw < 1 || dh < 1 || aw < 1 || ah < 1) return;
+  const int minX = std::max(detailMinX, 0);
+  const int minY = std::max(detailMinY, 0);
+  const int maxX = std::min(detailMaxX, dw - 1);
+  const int maxY = std::min(detailMaxY, dh - 1);
+  if (maxX < minX || maxY < minY) return;
+
+  eng::DetailGrid grid(maxY - minY + 1, maxX - minX + 1, 0);
+  {
+    KeepSharedRandom keep;
+    for (int y = minY; y <= maxY; ++y) {
+      const std::int64_t row = std::int64_t{std::clamp(scaledFloor(y, dh, ah), 0, ah - 1)} - windowMinY;
+      for (int x = minX; x <= maxX; ++x) {
+        eng::Random::shared().seed(rectangleSeed(y, x));
+        const std::int64_t column = std::int64_t{std::clamp(scaledFloor(x, dw, aw), 0, aw - 1)} - windowMinX;
+        if (row < 0 || row >= window.rows || column < 0 || column >= window.columns) continue;
+        grid.at(y - minY, x - minX) = cellDensity(&window.at(static_cast<int>(row), static_cast<int>(column), 0),
+                                                  window.layers, amount, skipChance);
+      }
+    }
+  }
+  data.setDetailLayer(minX, minY, detailLayer, grid);
 }
 
 void TerrainSetter::LateStart() {

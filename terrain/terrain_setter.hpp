@@ -85,11 +85,25 @@ class TerrainSetter : public eng::Component {
   void FillHolesInTerrain();
   void RebakeNavmesh();
 
-  // Grass regrowth from the splat maps. Until the grass work fills them in they only note their calls.
-  void RegenerateGrassFromSplatMaps() { ++fullRegrowths_; }
-  void RegenerateGrassFromSplatMapsAlphaRect(int alphaX, int alphaY, int alphaWidth, int alphaHeight) {
-    rectRegrowths_.push_back({alphaX, alphaY, alphaWidth, alphaHeight});
-  }
+  // Grass regrowth from the splat maps, on custom level variants only: every detail cell of layers 0 to 2
+  // follows the grass layer's weight in the texel under it. Each cell reseeds the shared generator with a
+  // seed of its own place, so a regrowth over unchanged splat maps gives the same layers; the generator's
+  // state is put back afterwards, so its other users draw as if no regrowth had run.
+  //
+  // The whole terrain: layer 0, then layers 1 and 2, over the template's detail grid (clipped to the live one).
+  void RegenerateGrassFromSplatMaps();
+  // The whole of one other detail layer; amount and skip chance of layer 1 or 2, else 6 and 0.1.
+  void RegenerateOtherDetails(int pDetailLayer);
+  // Layers 0 to 2 in the detail cells over a rectangle of alphamap texels (x = column, y = row), grown by
+  // two cells on each side and clamped to the terrain.
+  void RegenerateGrassFromSplatMapsAlphaRect(int alphaX, int alphaY, int alphaWidth, int alphaHeight);
+  // One layer in the detail rectangle min..max (inclusive, clamped to the detail grid), reading `window`,
+  // the splat texels from (windowMinX, windowMinY); a cell whose texel the window lacks gets 0.
+  void RegenerateDetailLayerRectFromSplatMaps(int detailLayer, int amount, int detailMinX, int detailMinY,
+                                              int detailMaxX, int detailMaxY, int windowMinX, float skipChance,
+                                              int windowMinY, const eng::SplatGrid& window);
+
+  // Calls of the two regrowth entry points so far, for callers that only need to see that one was asked for.
   int fullRegrowths() const { return fullRegrowths_; }
   struct AlphaRect {
     int x, y, width, height;
@@ -109,6 +123,10 @@ class TerrainSetter : public eng::Component {
   // Why the record cannot be imported, or "" when it can.
   std::string importProblem(const TerrainFileData& record) const;
   eng::TerrainData buildTerrainData(const TerrainSaveData& entry) const;
+  // The whole-terrain regrowth of one detail layer.
+  void regrowWholeLayer(int layer, int amount, float skipChance);
+  // The density of one cell from its texel's weights, with the generator just seeded for the cell.
+  int cellDensity(const float* texel, int layers, int amount, float skipChance) const;
 
   int fullRegrowths_ = 0;
   std::vector<AlphaRect> rectRegrowths_;

@@ -1,9 +1,9 @@
 #include "units/hand_parenting.hpp"
 
+#include "control/gun_positioning.hpp"
 #include "core/game_controller.hpp"
 #include "engine/content/binder.hpp"
 #include "frontend/audio_manager.hpp"
-#include "units/gun_positioning.hpp"
 
 namespace game {
 

@@ -1,7 +1,6 @@
 // Registers the infantry's fighting helper types with the engine's type registry.
 #include "engine/content/binder.hpp"
 #include "units/check_if_player_have_gas_mask.hpp"
-#include "units/gun_positioning.hpp"
 #include "units/hand_parenting.hpp"
 #include "units/set_weapon_state.hpp"
 #include "units/yperit.hpp"
@@ -12,7 +11,6 @@ void registerInfantryCombatTypes() {
   eng::registerType<SetWeaponState>("SetWeaponState");
   eng::registerType<Yperit>("Yperit");
   eng::registerType<CheckIfPlayerHaveGasMask>("CheckIfPlayerHaveGasMask");
-  eng::registerType<GunPositioning>("GunPositioning");
   eng::registerType<HandParenting>("HandParenting");
 }
 

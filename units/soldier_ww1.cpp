@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "control/weapon_parts.hpp"
 #include "core/build_slot.hpp"
 #include "core/faction_controller.hpp"
 #include "core/game_controller.hpp"
@@ -147,6 +148,8 @@ void SoldierWW1::describe(eng::Binder<SoldierWW1>& b) {
       .field("_ShotParticle", &S::_ShotParticle)
       .field("_ShotSoundAudioSource1", &S::_ShotSoundAudioSource1)
       .field("_ShotSoundAudioSource2", &S::_ShotSoundAudioSource2)
+      .field("_ShotAudioSource1pitch", &S::_ShotAudioSource1pitch)
+      .field("_ShotAudioSource2pitch", &S::_ShotAudioSource2pitch)
       .field("_Range", &S::_Range)
       .field("_MaxRange", &S::_MaxRange)
       .field("_MagazineCapacity", &S::_MagazineCapacity)

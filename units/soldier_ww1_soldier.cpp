@@ -8,6 +8,7 @@
 #include "battlefield/way.hpp"
 #include "battlefield/way_point.hpp"
 #include "battlefield/way_points_manager.hpp"
+#include "control/weapon_parts.hpp"
 #include "core/battle_commands.hpp"
 #include "core/faction_controller.hpp"
 #include "core/game_controller.hpp"
@@ -15,6 +16,7 @@
 #include "core/ranks.hpp"
 #include "core/saved_values.hpp"
 #include "engine/anim/animator.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/base/log.hpp"
 #include "engine/base/random.hpp"
 #include "engine/content/binder.hpp"
@@ -107,6 +109,10 @@ void SoldierWW1_Soldier::onStart() {
   gets(Command::HoldPosition);
   if (_Faction == Faction::Enemy) _StartComand = Command::Defense;
   _MagazineCapacity = _MaxMagazineCapacity;
+  if (const eng::AudioSource* shot = _ShotSoundAudioSource1.get())
+    _ShotAudioSource1pitch = shot->object().getComponent<PitchChanger>();
+  if (const eng::AudioSource* shot = _ShotSoundAudioSource2.get())
+    _ShotAudioSource2pitch = shot->object().getComponent<PitchChanger>();
   LateStart();
   SetRifleTransform(0);
   _ReactionDelay = eng::Random::shared().rangeClosed(0.75f, 1.7f);

@@ -29,6 +29,8 @@
 #include "units/soldier_ww1_fps.hpp"
 #include "units/soldier_ww1_soldier.hpp"
 
+#include "control/weapon_parts.hpp"
+
 namespace game {
 
 namespace {
@@ -213,6 +215,8 @@ void SoldierWW1_Soldier::Shoot() {
   if (_IsReloading) return;
   if (_FlyingRocketTemplate && !launchRocket()) return;
   if (eng::ParticleSystem* muzzleFlash = _ShotParticle.get()) muzzleFlash->play();
+  for (PitchChanger* pitch : {_ShotAudioSource1pitch.get(), _ShotAudioSource2pitch.get()})
+    if (pitch) pitch->UpdatePitch();
   for (eng::AudioSource* source : {_ShotSoundAudioSource1.get(), _ShotSoundAudioSource2.get()})
     if (source) source->playOneShot(source->clip.get());
   if (_MagazineCapacity <= 1) {

@@ -176,6 +176,13 @@ AnimStateInfo Animator::nextState(int layer) const {
   return info(layer, layers_[layer].next);
 }
 
+float Animator::transitionProgress(int layer) const {
+  if (!isInTransition(layer)) return 0.0f;
+  const LayerRun& run = layers_[layer];
+  if (run.duration <= 0) return 1.0f;
+  return static_cast<float>(std::clamp(run.elapsed / run.duration, 0.0, 1.0));
+}
+
 void Animator::play(std::string_view state, int layer, float normalizedTime) {
   if (layer < 0 || layer >= layerCount()) return;
   const int idx = graph_->layers()[layer].stateIndex(state);

@@ -103,6 +103,8 @@ class Animator : public Component {
   AnimStateInfo currentState(int layer) const;
   // The state being blended into; invalid when no transition runs.
   AnimStateInfo nextState(int layer) const;
+  // How far a running blend has come, 0..1 (0 when none runs): the weight a pose gives the next state.
+  float transitionProgress(int layer) const;
   // Jumps to a state at once (any running transition ends): the old state is exited, the new one entered.
   // An unknown name does nothing.
   void play(std::string_view state, int layer = 0, float normalizedTime = 0);

@@ -1,6 +1,7 @@
 #include "engine/app/engine_types.hpp"
 
 #include "engine/anim/register.hpp"
+#include "engine/app/model_check.hpp"
 #include "engine/audio/register.hpp"
 #include "engine/content/content.hpp"
 #include "engine/nav/register.hpp"
@@ -20,6 +21,9 @@ void registerEngineTypes() {
   registerTerrainTypes();
   registerNavTypes();
   registerUiTypes();
+  static bool modelChecks = false;
+  if (!modelChecks) addModelChecks();
+  modelChecks = true;
 }
 
 }  // namespace eng

@@ -2,11 +2,16 @@
 
 #include <epoxy/gl.h>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
+#include <set>
 #include <vector>
 
+#include "engine/anim/animator.hpp"
 #include "engine/base/log.hpp"
 #include "engine/geom/mesh.hpp"
 #include "engine/present/gl_util.hpp"
@@ -18,6 +23,9 @@
 #include "engine/render/light.hpp"
 #include "engine/render/line_renderer.hpp"
 #include "engine/render/material.hpp"
+#include "engine/render/mesh_renderer.hpp"
+#include "engine/render/model.hpp"
+#include "engine/render/model_view.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/render_assets.hpp"
 #include "engine/render/render_system.hpp"
@@ -47,6 +55,9 @@ struct TerrainVertex {
 };
 
 constexpr int kForgetAfterFrames = 300;  // GPU copies unused this long are dropped
+constexpr int kMaxJoints = 32;           // the world shader's joint palette
+constexpr int kShadowSize = 2048;        // texels along each side of the light's depth map
+constexpr int kShadowUnit = 7;           // the texture unit it is bound to, past the terrain's layers
 
 std::uint64_t fnv(const void* data, std::size_t bytes, std::uint64_t h = 1469598103934665603ull) {
   const auto* p = static_cast<const std::uint8_t*>(data);
@@ -96,7 +107,6 @@ Mat3 normalMatrix(const Mat4& world) {
   return glm::transpose(glm::inverse(m));
 }
 
-float fract(float v) { return v - std::floor(v); }
 
 // A fixed pseudo-random value in 0..1 for a particle index and a stream.
 float hash01(std::uint32_t i, std::uint32_t stream) {
@@ -111,6 +121,9 @@ float hash01(std::uint32_t i, std::uint32_t stream) {
 
 struct Lighting {
   Vec3 direction{0, -1, 0};
+  bool shadows = false;  // the first directional light casts them
+  Mat4 shadowMatrix{1.0f};
+  float shadowTexel = 0;
   Vec3 color{0, 0, 0};
   Vec3 ambient{0.2f, 0.2f, 0.2f};
   Fog fog;
@@ -127,6 +140,7 @@ Lighting lightingOf(const RenderView& view, const Vec3& eye) {
     const float len = glm::length(lv.direction);
     l.direction = len > 1e-6f ? lv.direction / len : Vec3(0, -1, 0);
     l.color = Vec3(lv.light->color.r, lv.light->color.g, lv.light->color.b) * lv.light->intensity;
+    l.shadows = lv.light->shadows != LightShadows::None;
     break;
   }
   return l;
@@ -142,6 +156,10 @@ void setLighting(gl::Program& p, const Lighting& l) {
   p.set("uFogMode", mode);
   p.set("uFogColor", Vec3(l.fog.color.r, l.fog.color.g, l.fog.color.b));
   p.set("uFogParams", Vec3(l.fog.density, l.fog.start, l.fog.end));
+  p.set("uShadows", l.shadows && l.shadowTexel > 0 ? 1 : 0);
+  p.set("uShadowMatrix", l.shadowMatrix);
+  p.set("uShadowTexel", l.shadowTexel);
+  p.set("uShadowMap", kShadowUnit);
 }
 
 }  // namespace
@@ -149,6 +167,7 @@ void setLighting(gl::Program& p, const Lighting& l) {
 struct GlRenderer::Impl {
   struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
+    GLuint skinVbo = 0;  // joints and weights of a skinned mesh
     GLsizei count = 0;
     std::uint64_t hash = 0;
     int checked = -1;  // the frame its hash was last compared
@@ -177,7 +196,8 @@ struct GlRenderer::Impl {
   Runtime& runtime;
   std::string error;
   bool ready = false;
-  gl::Program world, terrain, ui;
+  gl::Program world, terrain, ui, shadow;
+  GLuint shadowFbo = 0, shadowTex = 0;
   gl::Stream worldStream, uiStream;
   GLuint white = 0, grey = 0;
   std::unique_ptr<GlyphAtlas> atlas;
@@ -185,6 +205,7 @@ struct GlRenderer::Impl {
   std::map<const Texture*, GpuTexture> textures;
   std::map<const Terrain*, GpuTerrain> terrains;
   int frame = 0;
+  bool showUi = true;
   Counts counts;
   GLuint fbo = 0, fboColor = 0, fboDepth = 0;
   int fboWidth = 0, fboHeight = 0;
@@ -200,6 +221,14 @@ struct GlRenderer::Impl {
   void drawScene(const RenderView& view, const ViewProjection& proj, LayerMask mask);
   void drawTerrains(const Mat4& viewProj, LayerMask mask, const Lighting& light);
   void drawMesh(const RenderView::MeshDraw& m, const Color& tint);
+  // The objects whose stand-in renderers a loaded model replaces this frame.
+  std::set<const Object*> standIns(LayerMask mask);
+  void drawModels(gl::Program& program, const FrustumPlanes* planes, LayerMask mask);
+  void drawModelPart(gl::Program& program, const Mesh& mesh, const Mat4& world, const Color& tint, int bones,
+                     const std::vector<Mat4>* joints);
+  // Draws what casts shadows into the light's depth map over the part of the world `proj` looks at, and
+  // sets the light's matrix in `light`.
+  void drawShadowMap(const RenderView& view, const ViewProjection& proj, LayerMask mask, Lighting& light);
   void drawSprites(const RenderView& view, LayerMask mask);
   void drawLines(const RenderView& view, LayerMask mask, const Vec3& eye);
   void drawDebugLines(const RenderView& view);
@@ -212,8 +241,30 @@ struct GlRenderer::Impl {
 bool GlRenderer::Impl::init() {
   if (!world.build(shaders::kWorldVertex, shaders::kWorldFragment, &error) ||
       !terrain.build(shaders::kTerrainVertex, shaders::kTerrainFragment, &error) ||
-      !ui.build(shaders::kUiVertex, shaders::kUiFragment, &error))
+      !ui.build(shaders::kUiVertex, shaders::kUiFragment, &error) ||
+      !shadow.build(shaders::kShadowVertex, shaders::kShadowFragment, &error))
     return false;
+  glGenTextures(1, &shadowTex);
+  glBindTexture(GL_TEXTURE_2D, shadowTex);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glGenFramebuffers(1, &shadowFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  const bool shadowComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  if (!shadowComplete) {
+    // Drawing goes on without shadows.
+    glDeleteFramebuffers(1, &shadowFbo);
+    glDeleteTextures(1, &shadowTex);
+    shadowFbo = shadowTex = 0;
+  }
   worldStream.init(sizeof(WorldVertex), {{0, 3, offsetof(WorldVertex, position)},
                                          {1, 3, offsetof(WorldVertex, normal)},
                                          {2, 2, offsetof(WorldVertex, uv)},
@@ -242,6 +293,7 @@ bool GlRenderer::Impl::init() {
 void GlRenderer::Impl::release() {
   for (auto& [k, m] : meshes) {
     glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.skinVbo);
     glDeleteBuffers(1, &m.ebo);
     glDeleteVertexArrays(1, &m.vao);
   }
@@ -255,6 +307,8 @@ void GlRenderer::Impl::release() {
   meshes.clear();
   textures.clear();
   terrains.clear();
+  if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+  if (shadowTex) glDeleteTextures(1, &shadowTex);
   if (fbo) glDeleteFramebuffers(1, &fbo);
   if (fboColor) glDeleteRenderbuffers(1, &fboColor);
   if (fboDepth) glDeleteRenderbuffers(1, &fboDepth);
@@ -271,6 +325,7 @@ void GlRenderer::Impl::forgetUnused() {
       continue;
     }
     glDeleteBuffers(1, &it->second.vbo);
+    glDeleteBuffers(1, &it->second.skinVbo);
     glDeleteBuffers(1, &it->second.ebo);
     glDeleteVertexArrays(1, &it->second.vao);
     it = meshes.erase(it);
@@ -363,6 +418,32 @@ GlRenderer::Impl::GpuMesh& GlRenderer::Impl::mesh(const Mesh& m) {
   glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), reinterpret_cast<void*>(offsetof(WorldVertex, uv)));
   glEnableVertexAttribArray(3);
   glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, sizeof(WorldVertex), reinterpret_cast<void*>(offsetof(WorldVertex, color)));
+  if (m.boneWeights().size() == m.vertexCount()) {
+    // Heaviest influence first, so that a lower skin quality keeps the ones that matter most.
+    std::vector<float> skin(m.vertexCount() * 8);
+    for (std::size_t i = 0; i < m.vertexCount(); ++i) {
+      const BoneWeight& w = m.boneWeights()[i];
+      std::array<std::pair<float, int>, 4> inf{{{w.weight0, w.boneIndex0},
+                                                {w.weight1, w.boneIndex1},
+                                                {w.weight2, w.boneIndex2},
+                                                {w.weight3, w.boneIndex3}}};
+      std::stable_sort(inf.begin(), inf.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+      for (std::size_t k = 0; k < 4; ++k) {
+        skin[i * 8 + k] = static_cast<float>(std::clamp(inf[k].second, 0, kMaxJoints - 1));
+        skin[i * 8 + 4 + k] = inf[k].first;
+      }
+    }
+    if (!g.skinVbo) glGenBuffers(1, &g.skinVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.skinVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skin.size() * sizeof(float)), skin.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), nullptr);
+    glEnableVertexAttribArray(5);
+    glVertexAttribPointer(5, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+  } else {
+    glDisableVertexAttribArray(4);
+    glDisableVertexAttribArray(5);
+  }
   glBindVertexArray(0);
   g.count = static_cast<GLsizei>(m.triangles().size());
   return g;
@@ -452,6 +533,7 @@ void GlRenderer::Impl::worldDefaults() {
   world.set("uPointSize", 1.0f);
   world.set("uRoundPoints", 0);
   world.set("uLit", 0);
+  world.set("uBones", 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, white);
 }
@@ -459,7 +541,8 @@ void GlRenderer::Impl::worldDefaults() {
 void GlRenderer::Impl::drawScene(const RenderView& view, const ViewProjection& proj, LayerMask mask) {
   const Mat4 viewProj = proj.viewProjectionMatrix();
   const FrustumPlanes planes = frustumPlanesOf(viewProj);
-  const Lighting light = lightingOf(view, proj.position);
+  Lighting light = lightingOf(view, proj.position);
+  drawShadowMap(view, proj, mask, light);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -483,8 +566,10 @@ void GlRenderer::Impl::drawScene(const RenderView& view, const ViewProjection& p
     float distance;
   };
   std::vector<Later> later;
+  const std::set<const Object*> hidden = standIns(mask);
   for (const RenderView::MeshDraw& m : view.meshes) {
     if (!m.mesh || !m.drawable || !inMask(mask, m.layer) || m.mesh->triangles().empty()) continue;
+    if (hidden.count(&m.drawable->object())) continue;
     const Bounds b = m.drawable->worldBounds();
     if (!boxInFrustum(planes, b.center, b.extents)) continue;
     const Color tint = tintOf(m.drawable->sharedMaterial(0).get());
@@ -494,6 +579,7 @@ void GlRenderer::Impl::drawScene(const RenderView& view, const ViewProjection& p
     }
     drawMesh(m, tint);
   }
+  drawModels(world, &planes, mask);
   // See-through meshes last, farthest first, without hiding what lies behind them.
   std::stable_sort(later.begin(), later.end(), [](const Later& a, const Later& b) { return a.distance > b.distance; });
   glDepthMask(GL_FALSE);
@@ -570,6 +656,196 @@ void GlRenderer::Impl::drawMesh(const RenderView::MeshDraw& m, const Color& tint
   glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
   glBindVertexArray(0);
   ++counts.meshes;
+}
+
+namespace {
+
+bool modelShown(const ModelView& v, LayerMask mask) {
+  return v.model && v.enabled() && v.object().activeInHierarchy() && inMask(mask, v.object().layer());
+}
+
+// The pose the animator's first layer asks for: its state's clip at the state's time, blended into the next
+// state's while a transition runs. No animator, or a state without a clip, leaves the rest pose.
+ModelPose poseOf(const Model& model, const Animator* animator) {
+  ModelPose pose = model.restPose();
+  if (!animator || !animator->hasController() || animator->layerCount() == 0) return pose;
+  auto sampleState = [&](const AnimStateInfo& s, ModelPose& into) {
+    if (!s.valid()) return false;
+    const ModelClip* clip = model.findClip(s.name());
+    if (!clip) return false;
+    model.sample(*clip, s.normalizedTime * s.length(), s.loop(), into);
+    return true;
+  };
+  sampleState(animator->currentState(0), pose);
+  if (animator->isInTransition(0)) {
+    ModelPose next = model.restPose();
+    if (sampleState(animator->nextState(0), next)) Model::blend(pose, next, animator->transitionProgress(0), pose);
+  }
+  return pose;
+}
+
+int bonesOf(const Object& obj) {
+  const SkinnedMesh* s = obj.getComponent<SkinnedMesh>();
+  const SkinQuality q = s ? s->quality : SkinQuality::Auto;
+  return q == SkinQuality::Auto ? 4 : static_cast<int>(q);
+}
+
+}  // namespace
+
+std::set<const Object*> GlRenderer::Impl::standIns(LayerMask mask) {
+  std::set<const Object*> out;
+  for (const ModelView* v : runtime.findObjectsOfType<ModelView>()) {
+    if (!modelShown(*v, mask)) continue;
+    for (const Ref<Object>& r : v->standIns)
+      if (const Object* o = r.get()) out.insert(o);
+  }
+  return out;
+}
+
+void GlRenderer::Impl::drawModels(gl::Program& program, const FrustumPlanes* frustum, LayerMask mask) {
+  for (const ModelView* v : runtime.findObjectsOfType<ModelView>()) {
+    if (!modelShown(*v, mask)) continue;
+    const Model& model = *v->model;
+    const Mat4 base = v->modelToWorld();
+    const Color side = v->sideMaterial ? tintOf(v->sideMaterial.get()) : Color(1, 1, 1, 1);
+    auto tintOfPart = [&](const ModelPart& p) {
+      if (p.material < 0) return Color(1, 1, 1, 1);
+      const ModelMaterial& m = model.materials()[static_cast<std::size_t>(p.material)];
+      return v->sideMaterial && m.name == ModelView::kSideMaterialName ? side : m.color;
+    };
+    if (!v->node.empty()) {
+      const int n = model.findNode(v->node);
+      if (n < 0 || model.nodes()[static_cast<std::size_t>(n)].mesh < 0) continue;
+      for (const ModelPart& p : model.meshes()[static_cast<std::size_t>(model.nodes()[static_cast<std::size_t>(n)].mesh)].parts) {
+        const Bounds b = p.mesh->bounds();
+        const Vec3 c = Vec3(base * Vec4(b.center, 1.0f));
+        if (frustum && !boxInFrustum(*frustum, c, Vec3(glm::length(b.extents) * v->scale))) continue;
+        drawModelPart(program, *p.mesh, base, tintOfPart(p), 0, nullptr);
+      }
+      continue;
+    }
+    // A rough sphere around the whole model is enough to skip what lies off screen.
+    const Vec3 origin = Vec3(base[3]);
+    if (frustum && !boxInFrustum(*frustum, origin, Vec3(3.0f * v->scale))) continue;
+    const bool skinned = std::any_of(model.nodes().begin(), model.nodes().end(), [](const ModelNode& n) { return n.skin >= 0; });
+    const ModelPose pose = skinned ? poseOf(model, v->getComponent<Animator>()) : model.restPose();
+    const std::vector<Mat4> nodes = model.nodeMatrices(pose);
+    const int bones = bonesOf(v->object());
+    for (std::size_t i = 0; i < model.nodes().size(); ++i) {
+      const ModelNode& n = model.nodes()[i];
+      if (n.mesh < 0) continue;
+      std::vector<Mat4> joints;
+      if (n.skin >= 0) joints = model.skinMatrices(n.skin, nodes);
+      for (const ModelPart& p : model.meshes()[static_cast<std::size_t>(n.mesh)].parts) {
+        // A skin carries its vertices into model space itself; the node's own place plays no part.
+        if (n.skin >= 0 && joints.size() <= static_cast<std::size_t>(kMaxJoints))
+          drawModelPart(program, *p.mesh, base, tintOfPart(p), bones, &joints);
+        else
+          drawModelPart(program, *p.mesh, base * nodes[i], tintOfPart(p), 0, nullptr);
+      }
+    }
+    if (&program == &world) ++counts.models;
+  }
+  program.set("uBones", 0);
+}
+
+void GlRenderer::Impl::drawModelPart(gl::Program& program, const Mesh& m, const Mat4& worldMatrix, const Color& tint,
+                                     int bones, const std::vector<Mat4>* joints) {
+  GpuMesh& g = mesh(m);
+  if (g.count == 0) return;
+  program.set("uModel", worldMatrix);
+  if (&program == &world) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, white);
+    world.set("uNormalMatrix", normalMatrix(worldMatrix));
+    world.set("uUvScaleOffset", Vec4(1, 1, 0, 0));
+    world.set("uColor", tint);
+    world.set("uLit", 1);
+    ++counts.meshes;
+  } else {
+    ++counts.shadowCasters;
+  }
+  if (joints && bones > 0 && g.skinVbo) {
+    program.set("uBones", bones);
+    glUniformMatrix4fv(program.at("uJoints"), static_cast<GLsizei>(joints->size()), GL_FALSE, &(*joints)[0][0][0]);
+  } else {
+    program.set("uBones", 0);
+  }
+  glBindVertexArray(g.vao);
+  glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+  glBindVertexArray(0);
+}
+
+void GlRenderer::Impl::drawShadowMap(const RenderView& view, const ViewProjection& proj, LayerMask mask, Lighting& light) {
+  light.shadowTexel = 0;
+  if (!light.shadows || !shadowFbo || view.quality.shadowDistance <= 0) return;
+  // The square of ground the camera looks at: around the point its view axis meets the ground (or a
+  // point ahead of it when it looks level), as wide as that distance asks, within the shadow distance.
+  const Vec3 forward = glm::normalize(proj.rotation * Vec3(0, 0, 1));
+  float reach = std::min(view.quality.shadowDistance, 120.0f);
+  Vec3 centre = proj.position + forward * reach * 0.5f;
+  if (forward.y < -0.05f) {
+    const float t = proj.position.y / -forward.y;
+    if (t > 0 && t < view.quality.shadowDistance) {
+      centre = proj.position + forward * t;
+      reach = std::clamp(t * 0.9f, 20.0f, std::min(view.quality.shadowDistance, 150.0f));
+    }
+  }
+  const Vec3 dir = glm::normalize(light.direction);
+  const Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  const Mat4 lightView = glm::lookAt(centre - dir * (reach * 2.0f), centre, up);
+  // Whole texels only: the map moves in steps of one texel as the camera pans, so edges hold still.
+  const float texelWorld = 2.0f * reach / static_cast<float>(kShadowSize);
+  Vec4 c = lightView * Vec4(centre, 1.0f);
+  c.x = std::floor(c.x / texelWorld) * texelWorld;
+  c.y = std::floor(c.y / texelWorld) * texelWorld;
+  const Mat4 lightProj = glm::ortho(c.x - reach, c.x + reach, c.y - reach, c.y + reach, 0.0f, reach * 4.0f);
+  const Mat4 lightViewProj = lightProj * lightView;
+  const Mat4 toTexture = glm::translate(Mat4(1.0f), Vec3(0.5f)) * glm::scale(Mat4(1.0f), Vec3(0.5f));
+  light.shadowMatrix = toTexture * lightViewProj;
+  light.shadowTexel = 1.0f / static_cast<float>(kShadowSize);
+
+  GLint previousFbo = 0, previousViewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFbo);
+  glGetIntegerv(GL_VIEWPORT, previousViewport);
+  const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  glDisable(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+  glViewport(0, 0, kShadowSize, kShadowSize);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.0f);
+  shadow.use();
+  shadow.set("uLightViewProj", lightViewProj);
+  shadow.set("uBones", 0);
+  const FrustumPlanes lightPlanes = frustumPlanesOf(lightViewProj);
+  const std::set<const Object*> hidden = standIns(mask);
+  for (const RenderView::MeshDraw& m : view.meshes) {
+    if (!m.mesh || !m.drawable || !m.drawable->castShadows || !inMask(mask, m.layer) || m.mesh->triangles().empty()) continue;
+    if (hidden.count(&m.drawable->object())) continue;
+    if (tintOf(m.drawable->sharedMaterial(0).get()).a < 0.999f) continue;
+    const Bounds b = m.drawable->worldBounds();
+    if (!boxInFrustum(lightPlanes, b.center, b.extents)) continue;
+    GpuMesh& g = mesh(*m.mesh);
+    if (g.count == 0) continue;
+    shadow.set("uModel", m.world);
+    glBindVertexArray(g.vao);
+    glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    ++counts.shadowCasters;
+  }
+  glBindVertexArray(0);
+  drawModels(shadow, &lightPlanes, mask);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previousFbo));
+  glViewport(previousViewport[0], previousViewport[1], previousViewport[2], previousViewport[3]);
+  if (scissor) glEnable(GL_SCISSOR_TEST);
+  glActiveTexture(GL_TEXTURE0 + kShadowUnit);
+  glBindTexture(GL_TEXTURE_2D, shadowTex);
+  glActiveTexture(GL_TEXTURE0);
 }
 
 void GlRenderer::Impl::drawSprites(const RenderView& view, LayerMask mask) {
@@ -653,43 +929,73 @@ void GlRenderer::Impl::drawDebugLines(const RenderView& view) {
 }
 
 void GlRenderer::Impl::drawParticles(const RenderView& view, const ViewProjection& proj, LayerMask mask) {
-  // Particle systems hold no particles of their own, only their clock: a playing one is drawn as a small
-  // rising plume of points whose course is fixed by the point's index and the effect's time.
-  constexpr int kPoints = 24;
+  // Particle systems hold no particles of their own, only their clock: each particle's course is fixed by
+  // its index and the effect's time, so a frame can be drawn from the state alone. Particles are quads
+  // facing the camera, growing and fading over their life, farthest effect first.
   world.set("uLit", 0);
-  world.set("uRoundPoints", 1);
-  const float pixelsPerUnitAtOne = proj.pixelRect.height / (2.0f * std::tan(proj.fieldOfView * 0.5f * math::kDeg2Rad));
-  std::vector<WorldVertex> verts;
+  const Mat3 camera = glm::mat3_cast(proj.rotation);
+  const Vec3 right = camera * Vec3(1, 0, 0), up = camera * Vec3(0, 1, 0);
+  struct Effect {
+    const ParticleSystem* system;
+    float distance;
+  };
+  std::vector<Effect> effects;
   for (const ParticleSystem* p : view.particles) {
     if (!p || !p->isPlaying() || !inMask(mask, p->object().layer())) continue;
+    if (p->time() - p->startDelay < 0) continue;
+    effects.push_back({p, glm::length(p->transform().position() - proj.position)});
+  }
+  std::stable_sort(effects.begin(), effects.end(), [](const Effect& a, const Effect& b) { return a.distance > b.distance; });
+  std::vector<WorldVertex> verts;
+  glDepthMask(GL_FALSE);
+  for (const Effect& e : effects) {
+    const ParticleSystem* p = e.system;
+    const ParticleSystem::Look& look = p->look;
     const float t = p->time() - p->startDelay;
-    if (t < 0) continue;
     const Vec3 origin = p->transform().position();
+    const Mat3 turn = glm::mat3_cast(p->transform().rotation());
     const Color tint = tintOf(p->sharedMaterial(0).get());
-    const float life = std::max(0.2f, std::min(p->startLifetime, 2.0f));
+    const float life = std::max(0.05f, p->startLifetime);
+    const int count = std::clamp(look.count, 1, 256);
     verts.clear();
-    for (int i = 0; i < kPoints; ++i) {
-      const float phase = fract(t / life + static_cast<float>(i) / kPoints);
-      const float age = phase * life;
-      const float born = t - age;
-      if (born < 0) continue;
-      if (!p->loop && born > p->duration) continue;
-      if (!p->isEmitting() && born > p->duration) continue;
-      const float a = hash01(static_cast<std::uint32_t>(i), 1) * 2.0f * math::kPi;
-      const float r = 0.3f + 0.7f * hash01(static_cast<std::uint32_t>(i), 2);
-      const Vec3 velocity(std::cos(a) * r, 1.5f, std::sin(a) * r);
-      Color c = tint;
-      c.a *= 1.0f - phase;
-      verts.push_back({origin + velocity * age, {0, 1, 0}, {0.5f, 0.5f}, c});
+    for (int i = 0; i < count; ++i) {
+      // Particles leave at even steps over the emission time and live `life` seconds each.
+      const float spacing = std::max(p->duration, 1e-3f) / static_cast<float>(count);
+      const float cycles = p->loop ? std::floor(std::max(0.0f, t - static_cast<float>(i) * spacing) / std::max(p->duration, 1e-3f)) : 0.0f;
+      const float born = static_cast<float>(i) * spacing + cycles * std::max(p->duration, 1e-3f);
+      const float age = t - born;
+      if (age < 0 || age > life) continue;
+      if (!p->isEmitting() && born > p->duration && !p->loop) continue;
+      const float k = age / life;
+      const std::uint32_t seed = static_cast<std::uint32_t>(i) + static_cast<std::uint32_t>(cycles) * 977u;
+      const float a = hash01(seed, 1) * 2.0f * math::kPi;
+      const float r = look.spread * std::sqrt(hash01(seed, 2));
+      const Vec3 dir = glm::normalize(Vec3(std::cos(a) * r, 1.0f, std::sin(a) * r));
+      const float speed = look.startSpeed * (0.6f + 0.8f * hash01(seed, 3));
+      const Vec3 at = origin + turn * dir * speed * age + Vec3(0, -4.905f * look.gravityModifier * age * age, 0);
+      const float size = glm::mix(look.startSize, look.endSize, k) * 0.5f;
+      Color c(glm::mix(look.startColor.r, look.endColor.r, k) * tint.r, glm::mix(look.startColor.g, look.endColor.g, k) * tint.g,
+              glm::mix(look.startColor.b, look.endColor.b, k) * tint.b, glm::mix(look.startColor.a, look.endColor.a, k) * tint.a);
+      const Vec3 dx = right * size, dy = up * size;
+      const WorldVertex v0{at - dx - dy, {0, 1, 0}, {0, 0}, c}, v1{at + dx - dy, {0, 1, 0}, {1, 0}, c};
+      const WorldVertex v2{at + dx + dy, {0, 1, 0}, {1, 1}, c}, v3{at - dx + dy, {0, 1, 0}, {0, 1}, c};
+      verts.insert(verts.end(), {v0, v1, v2, v0, v2, v3});
     }
     if (verts.empty()) continue;
-    const float distance = std::max(0.5f, glm::length(origin - proj.position));
-    world.set("uPointSize", std::clamp(0.25f * pixelsPerUnitAtOne / distance, 2.0f, 32.0f));
-    worldStream.draw(GL_POINTS, verts.data(), verts.size() * sizeof(WorldVertex), static_cast<GLsizei>(verts.size()));
+    std::shared_ptr<Texture> tex;
+    if (auto m = p->sharedMaterial(0)) tex = m->mainTexture();
+    if (!tex) tex = RenderAssets::instance().texture(look.additive ? "textures/effects/flash.png" : "textures/effects/puff.png");
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, tex ? texture(tex) : white);
+    world.set("uColor", Color(1, 1, 1, 1));
+    world.set("uUvScaleOffset", Vec4(1, 1, 0, 0));
+    if (look.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    worldStream.draw(GL_TRIANGLES, verts.data(), verts.size() * sizeof(WorldVertex), static_cast<GLsizei>(verts.size()));
+    if (look.additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     ++counts.particles;
   }
-  world.set("uRoundPoints", 0);
-  world.set("uPointSize", 1.0f);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, white);
 }
 
 // --- Drawing the widgets ---------------------------------------------------------------------------------
@@ -772,6 +1078,8 @@ bool GlRenderer::ready() const { return impl_->ready; }
 const std::string& GlRenderer::error() const { return impl_->error; }
 const GlRenderer::Counts& GlRenderer::lastCounts() const { return impl_->counts; }
 
+void GlRenderer::setShowUi(bool on) { impl_->showUi = on; }
+
 void GlRenderer::setFallbackFont(const std::string& file) {
   if (impl_->atlas) impl_->atlas->setFallbackFont(file);
 }
@@ -808,7 +1116,7 @@ void GlRenderer::draw(const RenderView& view) {
     d.drawScene(view, cv.projection, cv.cullingMask);
   }
   glViewport(0, 0, width, height);
-  d.drawUi(width, height);
+  if (d.showUi) d.drawUi(width, height);
   d.forgetUnused();
 }
 

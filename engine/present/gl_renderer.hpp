@@ -36,6 +36,9 @@ class GlRenderer final : public Renderer {
   // Texts without a font of their own (or whose font cannot be read) are drawn with this font file.
   void setFallbackFont(const std::string& file);
 
+  // Off: the screen shows the world alone, without the overlay canvases (pictures of the battle itself).
+  void setShowUi(bool on);
+
   void draw(const RenderView& view) override;
   Rgba8Image captureCamera(const Camera& camera, int width, int height) override;
   // The frame drawn last, read back from the window's back buffer: call it before the swap.
@@ -43,7 +46,7 @@ class GlRenderer final : public Renderer {
 
   // What the last frame drew, for tests and the log.
   struct Counts {
-    int meshes = 0, terrains = 0, sprites = 0, lines = 0, debugLines = 0, particles = 0, widgets = 0, glyphs = 0;
+    int meshes = 0, models = 0, shadowCasters = 0, terrains = 0, sprites = 0, lines = 0, debugLines = 0, particles = 0, widgets = 0, glyphs = 0;
   };
   const Counts& lastCounts() const;
 

@@ -12,10 +12,26 @@ namespace {
   "uniform int uFogMode;\n"     /* 0 off, 1 linear, 2 exponential, 3 exponential squared */ \
   "uniform vec3 uFogColor;\n"                                                              \
   "uniform vec3 uFogParams;\n"  /* density, start, end */                                  \
-  "vec3 lambert(vec3 normal) {\n"                                                          \
+  "uniform int uShadows;\n"       /* 1: the light's shadow map is bound */                  \
+  "uniform mat4 uShadowMatrix;\n" /* world -> the map's 0..1 cube */                         \
+  "uniform sampler2D uShadowMap;\n"                                                         \
+  "uniform float uShadowTexel;\n"                                                           \
+  "float lightAt(vec3 world) {\n"                                                            \
+  "  if (uShadows == 0) return 1.0;\n"                                                      \
+  "  vec4 p = uShadowMatrix * vec4(world, 1.0);\n"                                          \
+  "  vec3 q = p.xyz / p.w;\n"                                                               \
+  "  if (q.x <= 0.0 || q.x >= 1.0 || q.y <= 0.0 || q.y >= 1.0 || q.z >= 1.0) return 1.0;\n" \
+  "  float lit = 0.0;\n"  /* 4x4 samples: soft edges that do not crawl as the camera pans */ \
+  "  for (int y = -2; y < 2; ++y)\n"                                                        \
+  "    for (int x = -2; x < 2; ++x)\n"                                                      \
+  "      lit += q.z - 0.0015 <= texture(uShadowMap, q.xy + (vec2(x, y) + 0.5) * uShadowTexel).r ? 1.0 : 0.0;\n" \
+  "  return mix(1.0, lit / 16.0, 0.8);\n"                                                   \
+  "}\n"                                                                                    \
+  "vec3 lambertAt(vec3 normal, vec3 world) {\n"                                             \
   "  float len = length(normal);\n"                                                        \
   "  vec3 n = len > 1e-6 ? normal / len : vec3(0.0, 1.0, 0.0);\n"                          \
-  "  return uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);\n"                      \
+  "  float d = max(dot(n, -uLightDir), 0.0);\n"                                            \
+  "  return uAmbient + uLightColor * d * (d > 0.0 ? lightAt(world) : 1.0);\n"              \
   "}\n"                                                                                    \
   "vec3 fogged(vec3 c, vec3 world) {\n"                                                    \
   "  if (uFogMode == 0) return c;\n"                                                       \
@@ -33,19 +49,40 @@ layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
+layout(location = 4) in vec4 aJoints;   // a skinned mesh's joints, heaviest first
+layout(location = 5) in vec4 aWeights;
 uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
 uniform vec4 uUvScaleOffset;
 uniform float uPointSize;
+uniform int uBones;                     // influences used per vertex; 0: not skinned
+uniform mat4 uJoints[32];
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
-  vec4 world = uModel * vec4(aPosition, 1.0);
+  vec4 local = vec4(aPosition, 1.0);
+  vec3 normal = aNormal;
+  if (uBones > 0) {
+    mat4 skin = mat4(0.0);
+    float total = 0.0;
+    for (int k = 0; k < 4; ++k) {
+      if (k < uBones) {
+        skin += aWeights[k] * uJoints[int(aJoints[k])];
+        total += aWeights[k];
+      }
+    }
+    if (total > 0.0) {
+      skin /= total;
+      local = skin * local;
+      normal = mat3(skin) * normal;
+    }
+  }
+  vec4 world = uModel * local;
   vWorld = world.xyz;
-  vNormal = uNormalMatrix * aNormal;
+  vNormal = uNormalMatrix * normal;
   vUv = aUv * uUvScaleOffset.xy + uUvScaleOffset.zw;
   vColor = aColor;
   gl_Position = uViewProj * world;
@@ -67,9 +104,38 @@ void main() {
   if (uRoundPoints != 0 && length(gl_PointCoord - vec2(0.5)) > 0.5) discard;
   vec4 c = texture(uTexture, vUv) * uColor * vColor;
   if (c.a <= 0.002) discard;
-  if (uLit != 0) c.rgb *= lambert(vNormal);
+  if (uLit != 0) c.rgb *= lambertAt(vNormal, vWorld);
   fragColor = vec4(fogged(c.rgb, vWorld), c.a);
 }
+)";
+
+const char* const kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPosition;
+layout(location = 4) in vec4 aJoints;
+layout(location = 5) in vec4 aWeights;
+uniform mat4 uLightViewProj;
+uniform mat4 uModel;
+uniform int uBones;
+uniform mat4 uJoints[32];
+void main() {
+  vec4 local = vec4(aPosition, 1.0);
+  if (uBones > 0) {
+    mat4 skin = mat4(0.0);
+    float total = 0.0;
+    for (int k = 0; k < 4; ++k) {
+      if (k < uBones) {
+        skin += aWeights[k] * uJoints[int(aJoints[k])];
+        total += aWeights[k];
+      }
+    }
+    if (total > 0.0) local = (skin / total) * local;
+  }
+  gl_Position = uLightViewProj * uModel * local;
+}
+)";
+
+const char* const kShadowFragment = R"(#version 330 core
+void main() {}
 )";
 
 const char* const kTerrainVertex = R"(#version 330 core
@@ -122,7 +188,7 @@ void main() {
     for (int i = 0; i < 4 && i < uLayerCount; ++i) c += w[i] * layer(i);
     c /= max(sum, 1.0);
   }
-  c *= uTint.rgb * lambert(vNormal);
+  c *= uTint.rgb * lambertAt(vNormal, vWorld);
   fragColor = vec4(fogged(c, vWorld), 1.0);
 }
 )";

@@ -8,6 +8,8 @@ namespace eng::shaders {
 
 extern const char* const kWorldVertex;
 extern const char* const kWorldFragment;
+extern const char* const kShadowVertex;
+extern const char* const kShadowFragment;
 extern const char* const kTerrainVertex;
 extern const char* const kTerrainFragment;
 extern const char* const kUiVertex;

@@ -58,7 +58,20 @@ void ParticleSystem::describe(Binder<ParticleSystem>& b) {
       .field("startDelay", &ParticleSystem::startDelay)
       .field("startLifetime", &ParticleSystem::startLifetime)
       .field("simulationSpeed", &ParticleSystem::simulationSpeed)
-      .field("useUnscaledTime", &ParticleSystem::useUnscaledTime);
+      .field("useUnscaledTime", &ParticleSystem::useUnscaledTime)
+      .field("look", &ParticleSystem::look);
+}
+
+void ParticleSystem::Look::describe(Binder<Look>& b) {
+  b.field("count", &Look::count)
+      .field("startSize", &Look::startSize)
+      .field("endSize", &Look::endSize)
+      .field("startColor", &Look::startColor)
+      .field("endColor", &Look::endColor)
+      .field("startSpeed", &Look::startSpeed)
+      .field("spread", &Look::spread)
+      .field("gravityModifier", &Look::gravityModifier)
+      .field("additive", &Look::additive);
 }
 
 }  // namespace eng

@@ -15,6 +15,23 @@ class ParticleSystem : public Drawable {
   float simulationSpeed = 1;
   bool useUnscaledTime = false;
 
+  // How the window draws it (nothing here is game state): each particle is a camera-facing quad that grows
+  // from startSize to endSize and fades from startColor to endColor over its life, thrown out at
+  // startSpeed within a cone of `spread` (0 straight up along the object's up, 1 a half sphere) and pulled
+  // by gravityModifier·9.81 m/s². The texture is the material's, else the soft puff of the effects folder.
+  struct Look {
+    int count = 24;
+    float startSize = 0.25f, endSize = 0.6f;
+    Color startColor{1, 1, 1, 1}, endColor{1, 1, 1, 0};
+    float startSpeed = 1.5f;
+    float spread = 0.3f;
+    float gravityModifier = 0;
+    bool additive = false;  // glows (flashes, fire) rather than covers (smoke, dust)
+
+    static void describe(Binder<Look>& b);
+  };
+  Look look;
+
   // Starts from time 0 (this one and, with withChildren, every particle system below it).
   void play(bool withChildren = true);
   // Stops emitting and playing at once.

@@ -9,6 +9,8 @@
 #include "engine/render/line_renderer.hpp"
 #include "engine/render/mesh_holder.hpp"
 #include "engine/render/mesh_renderer.hpp"
+#include "engine/render/model.hpp"
+#include "engine/render/model_view.hpp"
 #include "engine/render/particle_system.hpp"
 #include "engine/render/render_assets.hpp"
 #include "engine/render/render_settings.hpp"
@@ -40,6 +42,18 @@ void registerRenderTypes() {
   registerType<LineRenderer>("LineRenderer");
   registerType<SpriteRenderer>("SpriteRenderer");
   registerType<ParticleSystem>("ParticleSystem");
+  registerType<ModelView>("ModelView");
+  // Models load in headless runs too, so a template's model and clip names are checked the same everywhere.
+  addAssetLoader({".glb", &describeType<Model>(),
+                  [](Content& content, const std::string& path, Diagnostics& diag) -> std::shared_ptr<void> {
+                    std::string error;
+                    auto model = Model::load(content.root() / path, &error);
+                    if (!model) {
+                      diag.report(path + ": " + error);
+                      return nullptr;
+                    }
+                    return std::make_shared<Model>(std::move(*model));
+                  }});
 
   // The content check reads every render asset strictly, and the "render" section of every scene.
   for (const char* suffix : {".png", ".mat.json", ".sprite.json", ".target.json"})

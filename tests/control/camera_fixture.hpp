@@ -11,7 +11,7 @@
 #include <string>
 
 #include "control/camera_controls.hpp"
-#include "core/terrain_optimizations.hpp"
+#include "terrain/terrain_optimizations.hpp"
 #include "core/tutorial_controller.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/collider.hpp"

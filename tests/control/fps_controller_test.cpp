@@ -43,6 +43,13 @@ struct SlotProbe : FpsController {
   void RecoilReturningUpdate() override { ++returns; }
 };
 
+// A rifleman whose shots and assist tests are only counted.
+struct FiringProbe : FpsController_Soldier_WW1 {
+  int firings = 0, assists = 0;
+  void PlayerFiring() override { ++firings; }
+  void ShootingAssistStep() override { ++assists; }
+};
+
 // A body kind with its own creation and late steps: neither the base's runs.
 struct OwnSteps : FpsController {
   int creations = 0, lates = 0;
@@ -394,13 +401,13 @@ TEST(FpsControllerAiming, TheCrosshairFadesAndTheScopeFollows) {
 }
 
 TEST(FpsControllerBattleEnd, LookMovementAndFireStopWhileGrenadeCrouchAndAutoReloadGoOn) {
-  Rifleman w(FpsOptions{.setup = [](FpsController& c) {
+  FpsWorld<FiringProbe> w(FpsOptions{.setup = [](FpsController& c) {
     c._GrenadeCount = 2;
     c._AutoReloadTime = 0.1f;
   }});
-  FpsController_Soldier_WW1* fps = w.fps();
+  FiringProbe* fps = w.fps();
   w.step(5);
-  const int assists = fps->assistCalls();
+  const int assists = fps->assists;
   w.hub()->_GameEnded = true;
   fps->_IsLoaded = false;
   w.arms()->setBool("shoot", true);
@@ -412,8 +419,8 @@ TEST(FpsControllerBattleEnd, LookMovementAndFireStopWhileGrenadeCrouchAndAutoRel
   w.script().tapKey(eng::Key::C);
   w.input().setVirtualAxis("Touchpad", {1, 1});
   w.step(10);
-  EXPECT_EQ(fps->firingCalls(), 0);
-  EXPECT_EQ(fps->assistCalls(), assists);
+  EXPECT_EQ(fps->firings, 0);
+  EXPECT_EQ(fps->assists, assists);
   EXPECT_LT(eng::math::distance(w.feet(), feet), 1e-3f);
   EXPECT_NEAR(w.object("Body")->transform().eulerAngles().y, yaw, 1e-4f);
   EXPECT_EQ(fps->rotation, 0);
@@ -425,7 +432,7 @@ TEST(FpsControllerBattleEnd, LookMovementAndFireStopWhileGrenadeCrouchAndAutoRel
 }
 
 TEST(FpsControllerGrenade, ACountDropsOnceUntilTheRequestClearsAndNeverOnAPlane) {
-  Rifleman w(FpsOptions{.setup = [](FpsController& c) { c._GrenadeCount = 2; }});
+  FpsWorld<FiringProbe> w(FpsOptions{.setup = [](FpsController& c) { c._GrenadeCount = 2; }});
   FpsController* fps = w.fps();
   fps->PressThrowGrenade();
   fps->PressThrowGrenade();
@@ -481,7 +488,7 @@ TEST(FpsControllerInteraction, ATriggerShowsTheButtonAndPressInteractUsesTheThin
     thing->addComponent<FakeInteractable>();
     objects["Thing"] = thing;
   };
-  Rifleman w(FpsOptions{.extra = extra});
+  FpsWorld<FiringProbe> w(FpsOptions{.extra = extra});
   FpsController* fps = w.fps();
   FakeInteractable* thing = w.component<FakeInteractable>("Thing");
   w.step(3);
@@ -526,8 +533,8 @@ TEST(FpsControllerInteraction, ATriggerShowsTheButtonAndPressInteractUsesTheThin
 // The desktop mouse in the first-person mode: a locked, hidden pointer whose motion looks, the left button
 // firing and the right one aiming; a free pointer once the battle ended or the game is paused.
 TEST(FpsDesktopControlsTest, LocksThePointerLooksFiresAndAims) {
-  Rifleman w(FpsOptions{.desktop = true});
-  FpsController_Soldier_WW1* fps = w.fps();
+  FpsWorld<FiringProbe> w(FpsOptions{.desktop = true});
+  FiringProbe* fps = w.fps();
   w.step();
   eng::Input& in = w.input();
   EXPECT_EQ(in.cursorLock(), eng::CursorLockMode::Locked);
@@ -541,10 +548,10 @@ TEST(FpsDesktopControlsTest, LocksThePointerLooksFiresAndAims) {
 
   w.script().mouseDown(0, {960, 540});
   w.step(3);
-  EXPECT_EQ(fps->firingCalls(), 3);
+  EXPECT_EQ(fps->firings, 3);
   w.script().mouseUp(0, {960, 540});
   w.step(2);
-  EXPECT_EQ(fps->firingCalls(), 3);
+  EXPECT_EQ(fps->firings, 3);
   EXPECT_FALSE(in.virtualButton("fireBtn"));
 
   w.script().click(1, {960, 540});

@@ -299,10 +299,16 @@ TEST(WinLossChecker, TheAwardGoesOutAfterFourSecondsAndTheLevelAskPanelFourRealS
   EXPECT_TRUE(w.shown("XpProgress"));
   EXPECT_EQ(w.xp()->requestedPoints(), std::vector<int>{135});  // (4 + 2) x 10 + 7 x 5 + 40
 
-  w.seconds(10);  // the bar is still filling: no panel
+  // 100 to level 2 in about 2.2 s, its promotion window for 3 s, then 35 more: no panel meanwhile.
+  w.seconds(5.5f);
+  EXPECT_TRUE(w.xp()->isAdding());
   EXPECT_FALSE(w.shown("LevelAskMenu"));
-  w.xp()->FinishAdding();
-  EXPECT_TRUE(w.checker()->_waitingForLevelAskMenu);
+  int frames = 0;
+  while (!w.checker()->_waitingForLevelAskMenu && frames++ < 64) w.step();
+  ASSERT_TRUE(w.checker()->_waitingForLevelAskMenu);
+  EXPECT_FALSE(w.xp()->isAdding());
+  EXPECT_EQ(SavedValues::_PlayerLevel, 2);
+  EXPECT_EQ(SavedValues::_PlayerExp, 35);
   w.step(255);
   EXPECT_FALSE(w.shown("LevelAskMenu"));
   w.step();

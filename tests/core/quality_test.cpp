@@ -8,7 +8,7 @@
 #include "frontend/resolution_manager.hpp"
 #include "core/saved_values.hpp"
 #include "core/settings.hpp"
-#include "core/terrain_optimizations.hpp"
+#include "terrain/terrain_optimizations.hpp"
 #include "core/update_post_processing.hpp"
 #include "engine/io/preferences.hpp"
 #include "engine/render/render_system.hpp"

@@ -93,10 +93,14 @@ TEST_F(SampleBattleEnd, AVictoryShowsTheRatingPaysAwardsAndOpensTheLevelAskPanel
   app_->run(4 * 64);
   EXPECT_FALSE(shown("VictoryPanel"));
   EXPECT_TRUE(shown("XpProgressPanel"));
-  XpManager* xp = get<XpManager>("XpManager");
+  XpManager* xp = get<XpManager>("XpProgressPanel");
   ASSERT_NE(xp, nullptr);
   EXPECT_EQ(xp->requestedPoints(), std::vector<int>{50});  // level 1, nothing done in first person
-  xp->FinishAdding();
+  EXPECT_TRUE(shown("Xp Progress Bar"));
+  app_->run(2 * 64);  // 50 of the level's 100 at 45 a second
+  EXPECT_FALSE(xp->isAdding());
+  EXPECT_EQ(SavedValues::_PlayerExp, 50);
+  EXPECT_EQ(get<eng::UiText>("Text Green")->text, "+ 50");
   app_->run(4 * 64);
   EXPECT_TRUE(shown("LevelAskMenu"));
   EXPECT_FALSE(shown("XpProgressPanel"));

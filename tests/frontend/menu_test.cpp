@@ -29,12 +29,12 @@ namespace {
 using SV = SavedValues;
 using testing::ShippedSceneTest;
 
-constexpr int kPanels = 7;
+constexpr int kPanels = 9;
 
 class MenuTest : public ShippedSceneTest {
  protected:
   MenuController* menu() const { return MenuController::_I.get(); }
-  // Which of the seven tab panels are active, as a string of 0s and 1s in panel order.
+  // Which of the tab panels are active, as a string of 0s and 1s in panel order.
   std::string tabs() const {
     std::string s;
     for (const eng::Ref<eng::Object>& p : menu()->_Submenu) s += p && p->activeSelf() ? '1' : '0';
@@ -62,7 +62,7 @@ TEST_F(MenuTest, CreationOpensTheAskedPanelResetsTheHandedOverValuesAndSaves) {
     bool languageMenu;
   };
   const Case cases[] = {
-      {"first visit", 0, "Levels", 3, true, "0000000", true},
+      {"first visit", 0, "Levels", 3, true, "000000000", true},
       {"a named menu", 1, "Levels", 3, false, only(1), false},
       {"an index", 1, "", 3, false, only(3), false},
       {"an index no panel has", 1, "", 42, false, only(0), false},
@@ -124,7 +124,7 @@ TEST_F(MenuTest, TabsCloseTheOthersClickAndAWrongIndexChangesNothing) {
   menu()->OpenSubmenu(kPanels);
   menu()->OpenSubmenu(-1);
   EXPECT_EQ(tabs(), only(3));
-  EXPECT_TRUE(log.contains(eng::LogLevel::Warning, "MenuController - OpenSubmenu(): no panel 7 among 7"));
+  EXPECT_TRUE(log.contains(eng::LogLevel::Warning, "MenuController - OpenSubmenu(): no panel 9 among 9"));
   EXPECT_EQ(clicksAlive(), clicksBefore + 3);
 
   EXPECT_FALSE(runtime().quitRequested());

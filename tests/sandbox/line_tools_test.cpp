@@ -29,10 +29,16 @@ class LineToolWorld : public SandboxWorld {
     auto& input = static_cast<eng::Input&>(runtime().addSystem(std::make_unique<eng::Input>(), eng::kInputOrder));
     input_ = &input.scripted();
     ground(0);
+    // The sandbox scene's mode manager says so; without it the strategy camera glides back to its battle
+    // post under the finger.
+    modes()._Sandbox = true;
     eng::Object* rig = object("RTS Camera", {5, 60, 5});
     rig->transform().setRotation(eng::math::euler(90, 0, 0));
     camera_ = rig->addComponent<eng::Camera>();
     controls_ = rig->addComponent<CameraControls>();
+    // The map's rectangle around the rig, so the camera holds still instead of settling into default stops.
+    controls_->_LeftStop = controls_->_FrontStop = -180;
+    controls_->_RightStop = controls_->_BackStop = 180;
     modes()._RtsCamera = camera_;
 
     eng::Object* fence = templateObject("Fence Piece");
@@ -70,7 +76,9 @@ class LineToolWorld : public SandboxWorld {
     menu_ = object("Multi Placing Menu");
     menu_->setActive(false);
     hub()._MultiPlacingMenu = menu_;
-    step();
+    // The camera sets up a moment after the scene starts and makes its one move back from a first-person
+    // view; scripted drags begin once it stands still, as a player's would.
+    stepFor(0.5f);
   }
 
   eng::ScriptedInput& input() { return *input_; }

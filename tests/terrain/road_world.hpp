@@ -8,6 +8,7 @@
 
 #include "engine/math/math.hpp"
 #include "sandbox/item.hpp"
+#include "sandbox/sandbox_controller.hpp"
 #include "terrain/roads/road_system.hpp"
 #include "terrain/roads/road_waypoint.hpp"
 #include "tests/battlefield/field_fixture.hpp"
@@ -21,6 +22,8 @@ using RoadStyle = RoadSystem::RoadStyle;
 class RoadWorld : public testing_field::FieldWorld {
  public:
   RoadWorld() : FieldWorld(GlobalEnums::GameMode::Sandbox) {
+    // Road points carry placed items, which stay only in a scene with a sandbox editor.
+    hub()._SandboxController = object("Sandbox")->addComponent<SandboxController>();
     roads_ = object("Road System")->addComponent<RoadSystem>();
   }
 

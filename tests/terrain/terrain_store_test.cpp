@@ -308,7 +308,8 @@ TEST_F(TerrainStore, CustomVariantGrassFollowsTheFittedGrassLayer) {
   eng::TerrainData tpl = w.templateTerrain().terrainData();
   tpl.setDetailResolution(20, 4);
   w.templateTerrain().terrainData() = tpl;
-  w.setter()._DetailResolution = 20;
+  // No regrowth after the import (the template's 20 cells stay), so the first guess shows.
+  w.setter()._DetailResolution = 0;
   w.setter()._GrassLayer = 1;
   w.setter()._GrassAmount = 6;
   eng::SplatGrid splat(kAlphaRes, kAlphaRes, 2, 0.5f);

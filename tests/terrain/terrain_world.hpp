@@ -17,7 +17,7 @@
 #include "core/mode_manager.hpp"
 #include "sandbox/sandbox_controller.hpp"
 #include "core/saved_values.hpp"
-#include "core/terrain_optimizations.hpp"
+#include "terrain/terrain_optimizations.hpp"
 #include "engine/app/app.hpp"
 #include "engine/content/asset.hpp"
 #include "engine/content/binder.hpp"
@@ -42,10 +42,12 @@ using Vellacraft::TerrainSetter;
 
 using game::testing::sharedDataFolder;
 
+// Counts the setter's calls and does nothing else: its own start stays out of the setter's regrowth counts.
 class QualityProbe : public TerrainOptimizations {
  public:
   int updates = 0;
   void UpdateTerrainOptimizations() override { ++updates; }
+  void onStart() override {}
   static void describe(eng::Binder<QualityProbe>& b) { b.base<TerrainOptimizations>(); }
 };
 

@@ -4,7 +4,7 @@
 
 #include "engine/nav/nav_agent.hpp"
 #include "tests/units/combat_fixture.hpp"
-#include "units/gun_positioning.hpp"
+#include "control/gun_positioning.hpp"
 #include "units/hand_parenting.hpp"
 
 namespace game {

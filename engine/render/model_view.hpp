@@ -1,0 +1,48 @@
+#pragma once
+// ModelView: names the art model (models/*.glb) an object is drawn with in the window. The simulation keeps
+// its stand-in shapes (their bounds, colliders and level-of-detail boxes are game state); the window draws
+// the model in their place, posed from the object's animator when it has a skin, and hides the stand-ins
+// listed here. A model's material named "Side" takes the army's material given here, so both sides share
+// one model and still read apart.
+//
+//   "ModelView": {"model": {"asset": "models/infantry.glb"},
+//                 "sideMaterial": {"asset": "materials/units/AlliedUniform.mat.json"},
+//                 "standIns": [{"ref": 3}], "offset": [0, 0, 0], "scale": 1}
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/content/asset.hpp"
+#include "engine/math/math.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/model.hpp"
+#include "engine/runtime/object.hpp"
+#include "engine/runtime/ref.hpp"
+
+namespace eng {
+
+template <class T>
+class Binder;
+
+class ModelView : public Component {
+ public:
+  static constexpr const char* kSideMaterialName = "Side";
+
+  Asset<Model> model;
+  std::shared_ptr<Material> sideMaterial;
+  // Objects whose renderers the model replaces in the window (the stand-in capsule or boxes).
+  std::vector<Ref<Object>> standIns;
+  // Empty: the whole model. Else only that node's own mesh, in this object's place: a tank's turret and
+  // gun are objects of their own that turn, so each draws its node of one model.
+  std::string node;
+  // Where the model stands in this object's space.
+  Vec3 offset{0, 0, 0};
+  float scale = 1;
+
+  // The model's placement: this object's position and rotation (not its scale), then the offset and scale.
+  Mat4 modelToWorld() const;
+
+  static void describe(Binder<ModelView>& b);
+};
+
+}  // namespace eng
