@@ -7,6 +7,8 @@
 //              [--content DIR]
 //     runs one scene on a fixed frame time, printing the log, a summary and the state hash (any of
 //     --scene, --frames, --seconds, --until-log or --dt chooses this way). See engine/app/sim_run.hpp.
+// Either way, --audio-log prints each sound started (engine/audio/audio_log.hpp); the run stays silent.
+#include <algorithm>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -18,6 +20,8 @@
 #include "engine/app/cli.hpp"
 #include "engine/app/engine_types.hpp"
 #include "engine/app/sim_run.hpp"
+#include "engine/audio/audio_log.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/base/huge_pages.hpp"
 
 namespace {
@@ -32,6 +36,7 @@ std::string scriptUsage() {
          "  --threads N       worker threads for the animation level of detail (default 0: on the main thread)\n"
          "  --data DIR        data folder (default: a temporary folder, removed after the run)\n"
          "  --content DIR     content folder (default: the shipped content)\n"
+         "  --audio-log       print each sound started: frame, clip, position and volume (either way of running)\n"
          "exit codes: 0 the battle ended, 1 it cannot start, 2 no result by the time limit, 64 bad arguments\n"
          "or, to run one scene for a while:\n";
 }
@@ -42,10 +47,11 @@ bool isSceneRun(const std::vector<std::string>& args) {
   return false;
 }
 
-int runScript(const std::vector<std::string>& args) {
+int runScript(const std::vector<std::string>& args, eng::AudioDevice* audio) {
   std::string scriptPath = kDefaultScript;
   game::BattleRunOptions options;
   options.contentDir = WW_CONTENT_DIR;
+  options.audioDevice = audio;
   bool help = false;
   const auto why = eng::cli::scanOptions(
       args, {"--script", "--seed", "--scans", "--threads", "--data", "--content"}, help,
@@ -95,13 +101,20 @@ int runScript(const std::vector<std::string>& args) {
 
 int main(int argc, char** argv) {
   eng::restartWithHugePages(argv);
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> args(argv + 1, argv + argc);
+  // The sound log is the same for both ways of running, so it is taken out before either reads the rest.
+  const auto audioLogFlag = std::remove(args.begin(), args.end(), std::string("--audio-log"));
+  const bool audioLog = audioLogFlag != args.end();
+  args.erase(audioLogFlag, args.end());
+  std::optional<eng::AudioLogDevice> audioDevice;
+  if (audioLog) audioDevice.emplace(std::cout);
+  eng::AudioDevice* audio = audioDevice ? &*audioDevice : nullptr;
 
   // Every engine module with content classes, then every game folder.
   eng::registerEngineTypes();
   game::registerGameTypes();
 
-  if (!isSceneRun(args)) return runScript(args);
+  if (!isSceneRun(args)) return runScript(args, audio);
 
   eng::SimOptions defaults;
   defaults.contentDir = WW_CONTENT_DIR;
@@ -118,5 +131,6 @@ int main(int argc, char** argv) {
 
   eng::SimHooks hooks;
   hooks.configure = [](eng::AppConfig& config) { config.playServices = true; };
+  if (audio) hooks.beforeStart = [audio](eng::App& app) { eng::AudioSystem::of(app.runtime()).setDevice(audio); };
   return eng::runSim(*options, std::cout, hooks);
 }

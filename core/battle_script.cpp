@@ -22,6 +22,7 @@
 #include "core/saved_values.hpp"
 #include "engine/render/render_system.hpp"
 #include "engine/app/app.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/app/cli.hpp"
 #include "engine/app/state_hash.hpp"
 #include "engine/base/log.hpp"
@@ -440,6 +441,7 @@ int runBattleScript(const BattleScript& script, const BattleRunOptions& options,
     return code;
   };
   if (!app->start()) return finish(kBattleCannotStart);
+  if (options.audioDevice) eng::AudioSystem::of(app->runtime()).setDevice(options.audioDevice);
   // A run starts from the store's first-run values, whatever ran before in this process; after the start,
   // so that the new player's identity comes from the seeded generator.
   SV::restoreStartValues();

@@ -45,7 +45,8 @@
 
 namespace eng {
 class App;
-}
+class AudioDevice;
+}  // namespace eng
 
 namespace game {
 
@@ -92,6 +93,8 @@ struct BattleRunOptions {
   std::function<void(eng::App& app)> attach;
   // Asked after every frame; true ends the run there (a window closed, a picture taken).
   std::function<bool()> stop;
+  // Where the run's sounds go (not owned; it outlives the run); null keeps the silent device.
+  eng::AudioDevice* audioDevice = nullptr;
 };
 
 struct BattleRunResult {

@@ -64,7 +64,7 @@ void VoiceoverManager::PlayVoiceoverByCommandType(CommandType actualCommandType)
                                                  : Language::Us;
   const Clips* clips = orderLines(language, actualCommandType);
   if (clips && !clips->empty()) {
-    const int pick = eng::Random::shared().rangeIncl(0, static_cast<int>(clips->size()) - 1);
+    const int pick = lineChoice_.rangeIncl(0, static_cast<int>(clips->size()) - 1);
     if (eng::AudioSource* source = _CommandVoiceoverAudioSource.get()) {
       source->clip = (*clips)[static_cast<size_t>(pick)];
       source->play();

@@ -6,6 +6,7 @@
 
 #include "core/command_type.hpp"
 #include "engine/audio/audio_clip.hpp"
+#include "engine/base/random.hpp"
 #include "engine/content/asset.hpp"
 #include "engine/runtime/object.hpp"
 #include "engine/runtime/ref.hpp"
@@ -76,6 +77,10 @@ class VoiceoverManager : public eng::Component {
   const Clips* orderLines(Language language, CommandType type) const;
   // The voice object made from pTemplate at pTransform's pose, under it, kept as the soldier's line.
   static void Speak(eng::Object* pTemplate, eng::Object* pTransform, SoldierWW1_Soldier* pSoldier);
+
+  // Which of an order's lines is spoken. Its own generator, not the shared one: the battle must play out the
+  // same whether or not the content has clips for the orders.
+  eng::Random lineChoice_{1};
 };
 
 }  // namespace game

@@ -1,5 +1,7 @@
 #include "engine/audio/audio_clip.hpp"
 
+#include "engine/audio/audio_decode.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -103,6 +105,41 @@ std::optional<AudioClip> AudioClip::loadWav(const std::filesystem::path& path, s
   std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::string why;
   auto clip = fromWav(bytes, &why);
+  if (!clip) {
+    setError(error, why + " (" + path.string() + ")");
+    return std::nullopt;
+  }
+  clip->name_ = path.stem().string();
+  clip->path_ = path;
+  return clip;
+}
+
+std::optional<AudioClip> AudioClip::fromOgg(const std::uint8_t* data, std::size_t size, std::string* error) {
+  std::string why;
+  auto d = AudioDecoder::open(data, size, &why);
+  if (!d || !d->isOggVorbis()) {
+    setError(error, "Ogg: " + (d ? std::string("not an Ogg Vorbis file") : why));
+    return std::nullopt;
+  }
+  AudioClip clip;
+  clip.channels_ = d->channels();
+  clip.frequency_ = d->frequency();
+  clip.bitsPerSample_ = 16;
+  clip.frames_ = d->frames();
+  clip.length_ = static_cast<float>(static_cast<double>(clip.frames_) / clip.frequency_);
+  clip.streamed_ = true;
+  return clip;
+}
+
+std::optional<AudioClip> AudioClip::loadOgg(const std::filesystem::path& path, std::string* error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    setError(error, "Ogg: cannot open " + path.string());
+    return std::nullopt;
+  }
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string why;
+  auto clip = fromOgg(bytes.data(), bytes.size(), &why);
   if (!clip) {
     setError(error, why + " (" + path.string() + ")");
     return std::nullopt;

@@ -1,7 +1,7 @@
 #pragma once
-// A sound as the simulation knows it: its length, channel count and rate, read from the WAV header. The
-// samples themselves are decoded by the presentation side from `path`; headless runs only need the length
-// (a one-shot copy lives exactly as long as its clip).
+// A sound as the simulation knows it: its length, channel count and rate, read from the file's header (WAV,
+// or Ogg Vorbis for music). The samples themselves are decoded by the presentation side from `path`
+// (audio_decode.hpp); headless runs only need the length (a one-shot copy lives exactly as long as its clip).
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -34,6 +34,10 @@ class AudioClip {
   static std::optional<AudioClip> fromWav(const std::vector<std::uint8_t>& bytes, std::string* error = nullptr);
   // Reads the file; the clip is named after the file's stem and keeps the path.
   static std::optional<AudioClip> loadWav(const std::filesystem::path& path, std::string* error = nullptr);
+  // Ogg Vorbis: the length from its stream. Such clips are played a block at a time (music).
+  static std::optional<AudioClip> fromOgg(const std::uint8_t* data, std::size_t size, std::string* error = nullptr);
+  static std::optional<AudioClip> loadOgg(const std::filesystem::path& path, std::string* error = nullptr);
+  bool streamed() const { return streamed_; }
 
  private:
   std::string name_;
@@ -43,6 +47,7 @@ class AudioClip {
   int frequency_ = 44100;
   int bitsPerSample_ = 16;
   std::int64_t frames_ = 0;
+  bool streamed_ = false;
 };
 
 namespace wav {

@@ -8,10 +8,12 @@
 
 #include "engine/app/app.hpp"
 #include "engine/app/cli.hpp"
+#include "engine/audio/audio_system.hpp"
 #include "engine/base/log.hpp"
 #include "engine/input/input.hpp"
 #include "engine/io/data_folder.hpp"
 #include "engine/present/gl_renderer.hpp"
+#include "engine/present/openal_device.hpp"
 #include "engine/present/sdl_input.hpp"
 #include "engine/present/window.hpp"
 #include "engine/render/image.hpp"
@@ -132,7 +134,11 @@ int runWindow(const WindowOptions& options, const WindowHooks& hooks) {
 
   int exitCode = kWindowOk;
   {
+    // Opened before the App so that it outlives the last frame the audio system hands it; without a sound
+    // output the window plays on silent.
+    std::unique_ptr<OpenAlAudioDevice> audio = OpenAlAudioDevice::open();
     App app(cfg);
+    if (audio) AudioSystem::of(app.runtime()).setDevice(audio.get());
     GlRenderer renderer(app.runtime());
     if (!renderer.ready()) return kWindowNoDisplay;
     if (!hooks.fallbackFont.empty()) renderer.setFallbackFont(hooks.fallbackFont);

@@ -130,6 +130,7 @@ float TerrainData::height(int x, int z) const {
 }
 
 HeightGrid TerrainData::getHeights(int x, int y, int width, int height) const {
+  record(TerrainWindowAccess::Grid::Heights, false, x, y, width, height);
   return readWindow("height", s_.heights, x, y, width, height);
 }
 
@@ -138,6 +139,7 @@ GridRect TerrainData::writeHeights(int x, int y, const HeightGrid& grid) {
 }
 
 void TerrainData::setHeights(int x, int y, const HeightGrid& grid) {
+  record(TerrainWindowAccess::Grid::Heights, true, x, y, grid.columns, grid.rows);
   const GridRect r = writeHeights(x, y, grid);
   if (r.empty()) return;
   ++heightsVersion_;
@@ -153,6 +155,7 @@ void TerrainData::setHeights(int x, int y, const HeightGrid& grid) {
 }
 
 void TerrainData::setHeightsDelayLOD(int x, int y, const HeightGrid& grid) {
+  record(TerrainWindowAccess::Grid::Heights, true, x, y, grid.columns, grid.rows);
   const GridRect r = writeHeights(x, y, grid);
   if (r.empty()) return;
   ++heightsVersion_;
@@ -310,6 +313,7 @@ void TerrainData::setTerrainLayers(std::vector<TerrainLayer> layers) {
 }
 
 SplatGrid TerrainData::getAlphamaps(int x, int y, int width, int height) const {
+  record(TerrainWindowAccess::Grid::Alphamaps, false, x, y, width, height);
   const SplatGrid& a = s_.alphamaps;
   if (!readable("alphamap", x, y, width, height, a.rows, a.columns)) return {};
   SplatGrid out(height, width, a.layers);
@@ -322,6 +326,7 @@ SplatGrid TerrainData::getAlphamaps(int x, int y, int width, int height) const {
 }
 
 bool TerrainData::setAlphamaps(int x, int y, const SplatGrid& grid) {
+  record(TerrainWindowAccess::Grid::Alphamaps, true, x, y, grid.columns, grid.rows);
   SplatGrid& a = s_.alphamaps;
   if (grid.layers != alphamapLayers()) {
     log::error("TerrainData: alphamap window has " + std::to_string(grid.layers) + " layers, the terrain " +

@@ -104,6 +104,16 @@ struct HeightChange {
 
 using HeightListener = std::function<void(const HeightChange&)>;
 
+// One window taken from or put into the height map or the splat maps (whole-grid accessors not included).
+struct TerrainWindowAccess {
+  enum class Grid { Heights, Alphamaps };
+  Grid grid = Grid::Heights;
+  bool write = false;
+  GridRect rect;  // as asked for, before any clipping
+  bool operator==(const TerrainWindowAccess&) const = default;
+};
+using TerrainAccessRecorder = std::function<void(const TerrainWindowAccess&)>;
+
 class TerrainData {
  public:
   static constexpr int kDefaultHeightmapResolution = 513;
@@ -144,6 +154,8 @@ class TerrainData {
   // Returns an id for removeHeightListener. Listeners run inside the write, in the order they were added.
   int addHeightListener(HeightListener listener);
   void removeHeightListener(int id);
+  // For tests that check which windows a caller touches; like listeners, not copied with the data.
+  void setAccessRecorder(TerrainAccessRecorder recorder) { recorder_ = std::move(recorder); }
 
   // Sample (x, z) relative to the terrain origin, in world units; indices are clamped into the grid.
   Vec3 samplePosition(int x, int z) const;
@@ -252,6 +264,10 @@ class TerrainData {
   GridRect pendingLod_;
   std::vector<Listener> listeners_;
   int nextListenerId_ = 1;
+  TerrainAccessRecorder recorder_;
+  void record(TerrainWindowAccess::Grid grid, bool write, int x, int y, int w, int h) const {
+    if (recorder_) recorder_({grid, write, {x, y, w, h}});
+  }
 };
 
 }  // namespace eng

@@ -89,10 +89,10 @@ class RoadSystem : public eng::Component {
     void ClearDirty() { _MeshDirty = _TerrainDirty = false; }
   };
 
-  // A rectangle of terrain samples, bounds inclusive.
+  // A rectangle of terrain samples (or splat texels), bounds inclusive; x = column, z = row.
   struct TerrainAreaRect {
     bool valid = false;
-    int minX = 0, maxX = 0, minZ = 0, maxZ = 0;
+    int minX = 0, maxX = -1, minZ = 0, maxZ = -1;
     int Width() const { return maxX - minX + 1; }
     int Height() const { return maxZ - minZ + 1; }
   };
@@ -147,6 +147,14 @@ class RoadSystem : public eng::Component {
     float distance = 0;
     float height = 0;
     float widthMultiplier = 1;
+  };
+
+  // A ground point against a strip of explicit rows: inside it, or the nearest point of its edges.
+  struct RoadProfileTerrainProjection {
+    bool valid = false;
+    bool insideProfile = false;
+    float distance = std::numeric_limits<float>::max();
+    float height = 0;
   };
 
   // ---- Road-end connection search records ---------------------------------------------------------------
@@ -455,6 +463,90 @@ class RoadSystem : public eng::Component {
   float GetConnectionEdgeOffset(const RoadStyle* style, float widthMultiplier, float side) const;
   float GetConnectionEdgeProfileY(const RoadStyle* style) const;
   float GetConnectionProfileArcRadius(const RoadStyle* sourceStyle, float sourceWidthMultiplier) const;
+
+  // ---- Terrain pass ---------------------------------------------------------------------------------------
+  // Each pass restores the road-free base inside the rectangles the roads cover now and covered at the last
+  // pass, presses every road into those heights, paints the road layer and writes both windows back.
+
+  static TerrainAreaRect CreateInvalidTerrainRect() { return {}; }
+  static TerrainAreaRect CreateTerrainRect(int minX, int maxX, int minZ, int maxZ);
+  static TerrainAreaRect UnionTerrainRects(const TerrainAreaRect& a, const TerrainAreaRect& b);
+  static TerrainAreaRect IntersectRectWithLocalBuffer(const TerrainAreaRect& rect, int globalOffsetX,
+                                                      int globalOffsetZ, int localWidth, int localHeight);
+
+  float GetRoadWidth(const RoadStyle* style) const { return style ? style->roadWidth : roadWidth; }
+  float GetShoulderWidth(const RoadStyle* style) const { return style ? style->shoulderWidth : shoulderWidth; }
+  float GetTerrainBlendWidth(const RoadStyle* style) const {
+    return style ? style->terrainBlendWidth : terrainBlendWidth;
+  }
+  float GetRoadHeightOffset(const RoadStyle* style) const {
+    return style ? style->roadHeightOffset : roadHeightOffset;
+  }
+  static float GetSplatExtraWidth(const RoadStyle* style) { return style ? style->splatExtraWidth : 0.5f; }
+  // The sandbox's road paint layer; -1 outside sandbox scenes.
+  static int GetRoadTextureLayer();
+
+  float GetRoadInfluenceWidthAtMultiplier(const RoadStyle* style, float widthMultiplier) const;
+  float GetRoadPaintInfluenceWidthAtMultiplier(const RoadStyle* style, float widthMultiplier) const;
+  float GetProfileConnectionTerrainBlendWidth(const RoadStyle* style) const;
+  float GetMaxRoadInfluenceWidth(const std::vector<RoadSample>& curve, const RoadStyle* style) const;
+
+  static eng::Bounds GetRoadBounds(const std::vector<RoadSample>& curve);
+  static eng::Bounds GetCustomProfileSegmentBounds(const RoadSample& a, const RoadSample& b);
+  TerrainAreaRect WorldBoundsToHeightRect(const eng::Bounds& box);
+  TerrainAreaRect WorldBoundsToAlphaRect(const eng::Bounds& box);
+  TerrainAreaRect CalculateHeightRectForCurve(const std::vector<RoadSample>& curve, const RoadStyle* style);
+  TerrainAreaRect CalculateAlphaRectForCurve(const std::vector<RoadSample>& curve, const RoadStyle* style);
+  TerrainAreaRect CalculateHeightRectForSegment(const eng::Vec3& a, const eng::Vec3& b, float expand);
+  TerrainAreaRect CalculateAlphaRectForSegment(const eng::Vec3& a, const eng::Vec3& b, float expand);
+  TerrainAreaRect CalculateHeightRectForCustomProfileSegment(const RoadSample& a, const RoadSample& b, float expand);
+  TerrainAreaRect CalculateAlphaRectForCustomProfileSegment(const RoadSample& a, const RoadSample& b, float expand);
+
+  static bool HasCompatibleCustomProfiles(const RoadSample& a, const RoadSample& b);
+  static RoadProjection ProjectPointToRoadSegment(const eng::Vec2& pointXZ, const RoadSample& a,
+                                                  const RoadSample& b);
+  static RoadProfileTerrainProjection ProjectPointToCustomRoadProfileTerrain(const eng::Vec2& pointXZ,
+                                                                            const RoadSample& a,
+                                                                            const RoadSample& b);
+  static bool TryGetTriangleHeightAtPoint(const eng::Vec2& p, const eng::Vec3& a, const eng::Vec3& b,
+                                          const eng::Vec3& c, float& height);
+  static void AddClosestProfileEdge(const eng::Vec2& pointXZ, const eng::Vec3& a, const eng::Vec3& b,
+                                    RoadProfileTerrainProjection& result);
+
+  int GetTerrainStrideForSegment(const RoadSample& a, const RoadSample& b, const TerrainAreaRect& segmentRect,
+                                 const RoadStyle* style, int baseStride);
+  static bool IsRoadSegmentSlopeHigh(const RoadSample& a, const RoadSample& b, float threshold);
+  bool IsBaseTerrainSlopeHighInRect(const TerrainAreaRect& rect, float threshold);
+  void AddCachedHeightSample(int x, int z, float& minHeight, float& maxHeight) const;
+
+  void EnsureTerrainBaseCache();
+  void CacheCurrentTerrainAsBase();
+  void ClearTerrainBaseCache();
+  eng::HeightGrid CopyHeightRectFromCache(const TerrainAreaRect& rect) const;
+  eng::SplatGrid CopyAlphaRectFromCache(const TerrainAreaRect& rect) const;
+  static eng::HeightGrid CreateMaskBuffer(int height, int width) { return eng::HeightGrid(height, width, 0.0f); }
+  static eng::HeightGrid CreateDistanceBuffer(int height, int width) {
+    return eng::HeightGrid(height, width, std::numeric_limits<float>::max());
+  }
+
+  std::vector<RoadSample> GenerateRoadCurveForTerrain(const Road* road, const RoadStyle* style);
+  std::vector<RoadSample> GenerateRoadCurveForTerrain(const std::vector<eng::Vec3>& points,
+                                                      const std::vector<float>& widths, const RoadStyle* style) const;
+  static std::vector<RoadSample> ReduceRoadSamplesForTerrain(const std::vector<RoadSample>& input,
+                                                             const RoadStyle* style);
+
+  void ModifyHeightsForRoad(eng::HeightGrid& heights, eng::HeightGrid& editMask, int globalOffsetX,
+                            int globalOffsetZ, const std::vector<RoadSample>& curve, const RoadStyle* style);
+  void SmoothHeightBufferByMask(eng::HeightGrid& heights, const eng::HeightGrid& editMask) const;
+  void PaintSplatmapForRoad(eng::SplatGrid& alphamaps, int globalOffsetX, int globalOffsetZ,
+                            const std::vector<RoadSample>& curve, const RoadStyle* style);
+  static void ApplySplatPaint(eng::SplatGrid& alphamaps, int x, int z, int roadLayer, float strength);
+
+  void RebuildTerrainFromBaseCache() { RebuildTerrainFromBaseCache(false); }
+  void RebuildTerrainFromBaseCache(bool includePlacingObject);
+
+  // The game terrain for the terrain pass.
+  eng::Terrain* GetTerrain() { return GameTerrain(); }
 
   // ---- Rebuilds -----------------------------------------------------------------------------------------
   // The scheduling of rebuilds is not built yet: these note their calls.

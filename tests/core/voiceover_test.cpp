@@ -8,6 +8,7 @@
 #include "core/voiceover_manager.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/audio/audio_system.hpp"
+#include "engine/base/random.hpp"
 #include "engine/content/instantiate.hpp"
 #include "sides_fixture.hpp"
 #include "units/soldier_ww1_soldier.hpp"
@@ -379,4 +380,25 @@ TEST(Voiceover, WithoutASourceOfItsOwnItUsesTheOneSetInContent) {
 }
 
 }  // namespace
+}  // namespace game
+
+namespace game {
+
+// Choosing which of an order's lines to say must not move the battle's shared generator: with or without
+// clips for the orders the same battle plays out.
+TEST(VoiceoverManager, PickingAnOrdersLineLeavesTheSharedGeneratorAlone) {
+  VoiceWorld w;
+  eng::AudioClip second("US Attack 2", 1.0f);
+  w.voices()._AttackClips.push_back(eng::Asset<eng::AudioClip>(&second));
+  eng::Random& shared = eng::Random::shared();
+  shared.seed(7);
+  eng::Random expected(7);
+  for (int i = 0; i < 6; ++i) {
+    w.voices().PlayVoiceoverByCommandType(i % 2 ? CommandType::Retreat : CommandType::Attack);
+    EXPECT_EQ(shared.rangeIncl(0, 1000000), expected.rangeIncl(0, 1000000));
+  }
+  w.step();
+  EXPECT_EQ(w.orderLines().size(), 6u);
+}
+
 }  // namespace game
