@@ -24,7 +24,7 @@
 #include "sandbox/scene_data.hpp"
 #include "sandbox/sandbox_selector.hpp"
 #include "terrain/legit_terrain.hpp"
-#include "units/pro_editing_height_corrector.hpp"
+#include "terrain/pro_editing_height_corrector.hpp"
 
 #include "terrain/craters/dig_data.hpp"
 #include "terrain/craters/pit.hpp"

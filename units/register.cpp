@@ -37,8 +37,7 @@
 
 namespace game {
 
-// Infantry types register in their own files.
-void registerInfantryMovementTypes();
+// Infantry types register in their own file.
 void registerInfantryCombatTypes();
 
 void registerUnitsTypes() {
@@ -57,7 +56,6 @@ void registerUnitsTypes() {
   eng::registerType<Bone>("Bone");
   eng::registerType<FaceChanger>("FaceChanger");
   eng::registerType<RealisticCarController>("RealisticCarController");
-  registerInfantryMovementTypes();
   registerInfantryCombatTypes();
   SoldierWW1_Tank::registerNames();
   VehicleTrack::registerNames();

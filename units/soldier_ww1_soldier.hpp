@@ -11,7 +11,7 @@
 #include "engine/math/math.hpp"
 #include "engine/runtime/layers.hpp"
 #include "engine/runtime/ref.hpp"
-#include "units/pro_editing_height_corrector.hpp"
+#include "terrain/pro_editing_height_corrector.hpp"
 #include "units/soldier_ww1_ai.hpp"
 
 namespace eng {

@@ -22,12 +22,25 @@ Bounds MeshRenderer::worldBounds() const {
 
 void MeshRenderer::describe(Binder<MeshRenderer>& b) { b.base<Drawable>(); }
 
-void SkinnedMesh::bakeMesh(Mesh& out) const {
+void SkinnedMesh::bakeMesh(Mesh& out, bool useScale) const {
   if (!mesh) {
     out.clear();
     return;
   }
   out = *mesh;
+  if (!useScale) return;
+  const Vec3 scale = transform().lossyScale();
+  if (scale == Vec3(1, 1, 1)) return;
+  std::vector<Vec3> vertices = out.vertices();
+  for (Vec3& v : vertices) v *= scale;
+  std::vector<Vec3> normals = out.normals();
+  for (Vec3& n : normals) {
+    const Vec3 m(scale.x != 0 ? n.x / scale.x : 0, scale.y != 0 ? n.y / scale.y : 0, scale.z != 0 ? n.z / scale.z : 0);
+    n = math::normalize(m);
+  }
+  out.setVertices(std::move(vertices));
+  out.setNormals(std::move(normals));
+  out.recalculateBounds();
 }
 
 Bounds SkinnedMesh::worldBounds() const { return mesh ? toWorld(mesh->bounds()) : Drawable::worldBounds(); }

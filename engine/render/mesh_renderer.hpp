@@ -41,7 +41,10 @@ class SkinnedMesh : public Drawable {
 
   // The current pose as a plain mesh (names it after the source). Headless runs have no pose, so this is
   // the mesh as it stands.
-  void bakeMesh(Mesh& out) const;
+  void bakeMesh(Mesh& out) const { bakeMesh(out, false); }
+  // With useScale the vertices also carry the renderer's world scale (normals follow it), so that only the
+  // renderer's position and rotation remain to place them.
+  void bakeMesh(Mesh& out, bool useScale) const;
   Bounds worldBounds() const override;
 
   static void describe(Binder<SkinnedMesh>& b);

@@ -14,7 +14,7 @@
 #include "engine/ui/ui_rect.hpp"
 #include "sandbox/item.hpp"
 #include "tests/sandbox/edit_fixture.hpp"
-#include "units/pro_editing_height_corrector.hpp"
+#include "terrain/pro_editing_height_corrector.hpp"
 
 namespace game {
 namespace {

@@ -1,0 +1,53 @@
+#include "terrain/editing/terrain_editing_disabler.hpp"
+
+#include "core/save_game.hpp"
+#include "core/saved_values.hpp"
+#include "engine/content/binder.hpp"
+#include "engine/runtime/runtime.hpp"
+#include "frontend/fonts_setup.hpp"
+#include "terrain/editing/terrain_editing_screen.hpp"
+#include "terrain/roads/road_system.hpp"
+
+namespace game {
+
+void TerrainEditingDisabler::onEnable() {
+  FontsSetup* fonts = FontsSetup::_I.get();
+  if (!fonts) return;
+  if (!fonts->_TouchGestures) {
+    if (TerrainTouchGestures* gestures = eng::findObjectOfType<TerrainTouchGestures>(true))
+      fonts->_TouchGestures = &gestures->object();
+  }
+  if (eng::Object* gestures = fonts->_TouchGestures.get()) gestures->setActive(IsActivator);
+}
+
+void TerrainEditingDisabler::onDisable() {
+  if (!_RecreateCacheOnDeactivate) return;
+  RoadSystem* roads = RoadSystem::_I.get();
+  if (!roads) return;
+#ifdef WW_ROAD_TERRAIN_PASS
+  roads->CacheCurrentTerrainAsBase();
+#else
+  // Without the road terrain pass nothing reads the copy yet; dropping it makes the next stamp take afresh.
+  roads->terrainBaseCached = false;
+#endif
+}
+
+void TerrainEditingDisabler::describe(eng::Binder<TerrainEditingDisabler>& b) {
+  b.base<eng::Component>()
+      .field("IsActivator", &TerrainEditingDisabler::IsActivator)
+      .field("_RecreateCacheOnDeactivate", &TerrainEditingDisabler::_RecreateCacheOnDeactivate);
+}
+
+void TerrainEditingTutorialDisplayer::onStart() {
+  if (SavedValues::_TerrainEditTutorialShown != 0) return;
+  SavedValues::_TerrainEditTutorialShown = 1;
+  if (eng::Object* tutorial = _TerrainEditingTutorialObject.get()) tutorial->setActive(true);
+  SaveGame::Save();
+}
+
+void TerrainEditingTutorialDisplayer::describe(eng::Binder<TerrainEditingTutorialDisplayer>& b) {
+  b.base<eng::Component>().field("_TerrainEditingTutorialObject",
+                                 &TerrainEditingTutorialDisplayer::_TerrainEditingTutorialObject);
+}
+
+}  // namespace game
