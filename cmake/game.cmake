@@ -14,7 +14,3 @@ if(WW_FUZZ)
   set_source_files_properties(${PROJECT_SOURCE_DIR}/community/map_api_client.cpp PROPERTIES
                               COMPILE_OPTIONS "-fno-sanitize=undefined")
 endif()
-# The terrain-editing screens refresh the road-free terrain copy through the road terrain pass once it is in.
-if(EXISTS ${PROJECT_SOURCE_DIR}/terrain/roads/road_terrain_pass.cpp)
-  target_compile_definitions(game PUBLIC WW_ROAD_TERRAIN_PASS)
-endif()

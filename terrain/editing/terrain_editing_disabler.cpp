@@ -24,12 +24,7 @@ void TerrainEditingDisabler::onDisable() {
   if (!_RecreateCacheOnDeactivate) return;
   RoadSystem* roads = RoadSystem::_I.get();
   if (!roads) return;
-#ifdef WW_ROAD_TERRAIN_PASS
   roads->CacheCurrentTerrainAsBase();
-#else
-  // Without the road terrain pass nothing reads the copy yet; dropping it makes the next stamp take afresh.
-  roads->terrainBaseCached = false;
-#endif
 }
 
 void TerrainEditingDisabler::describe(eng::Binder<TerrainEditingDisabler>& b) {

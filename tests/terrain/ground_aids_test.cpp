@@ -224,11 +224,7 @@ TEST(TerrainEditingDisabler, ScreensSwitchTheGestureInputAndTheEditingScreenReca
   eng::LogCapture log;
   editing->setActive(false);
   EXPECT_FALSE(SavedValues::_IsProEditing);
-#ifdef WW_ROAD_TERRAIN_PASS
   EXPECT_TRUE(log.contains("RoadSystem: Cannot cache terrain. Terrain is NULL."));  // asked, with no terrain here
-#else
-  EXPECT_FALSE(roads->terrainBaseCached);
-#endif
   FontsSetup::_I = nullptr;
 }
 
