@@ -111,6 +111,7 @@ const std::map<std::string, ValueSetter>& valueSetters() {
     m["_PlayerLevel"] = intValue(&SV::_PlayerLevel);
     m["_PlayerExp"] = intValue(&SV::_PlayerExp);
     m["_DifficultyMultiplier"] = floatValue(&SV::_DifficultyMultiplier);
+    m["_QualityLevel"] = intValue(&SV::_QualityLevel);
     m["_UkSlotUnits"] = intList(&SV::_UkSlotUnits, 6);
     m["_UsSlotUnits"] = intList(&SV::_UsSlotUnits, 6);
     m["_AlliesUnitLevels"] = intList(&SV::_AlliesUnitLevels, SV::kUnitTypes);

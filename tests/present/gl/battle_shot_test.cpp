@@ -1,5 +1,7 @@
 // battle_app playing the shipped sample battle's script in a window: a picture a few seconds into the fight
-// shows both sides in their colours, gunfire and shadows on the ground. The picture is judged by colour
+// shows both sides in their colours, gunfire and shadows on the ground. The run asks for the top graphics
+// level: the lower ones keep shadows within a few tens of metres of the camera, and the battle's camera
+// looks at the ground from about a hundred. The picture is judged by colour
 // counts in the part of the screen the battle's camera looks at, not against a stored image.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -52,8 +54,18 @@ TEST(BattleShot, TheFightShowsBothSidesGunfireAndShadows) {
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   const std::filesystem::path shot = dir / "shot.png";
-  const std::string command = std::string("'") + WW_BATTLE_APP + "' --script '" + WW_SOURCE_DIR +
-                              "/content/scripts/sample_battle.json' --size " + std::to_string(kWidth) + "x" +
+  // The shipped script, with the graphics level the menu would leave.
+  std::string script = readAll(std::filesystem::path(WW_SOURCE_DIR) / "content/scripts/sample_battle.json");
+  const std::string savedValues = "\"saved_values\": {";
+  const size_t at = script.find(savedValues);
+  ASSERT_NE(at, std::string::npos) << "no saved values in the sample battle's script";
+  script.insert(at + savedValues.size(), "\"_QualityLevel\": 4, ");
+  const std::filesystem::path scriptFile = dir / "script.json";
+  if (auto f = std::fopen(scriptFile.c_str(), "w")) {
+    std::fwrite(script.data(), 1, script.size(), f);
+    std::fclose(f);
+  }
+  const std::string command = std::string("'") + WW_BATTLE_APP + "' --script '" + scriptFile.string() + "' --size " + std::to_string(kWidth) + "x" +
                               std::to_string(kHeight) + " --screenshot '" + shot.string() +
                               "' --at 16 --ui off --data '" + (dir / "data").string() + "' > '" +
                               (dir / "log.txt").string() + "' 2>&1";
@@ -68,15 +80,15 @@ TEST(BattleShot, TheFightShowsBothSidesGunfireAndShadows) {
   ASSERT_EQ(t->width(), kWidth);
   ASSERT_EQ(t->height(), kHeight);
 
-  // The camera of the sample battle looks down on the field from behind the own lines: the two sides
-  // meet in the middle third of the picture, the own (khaki) side nearer, lower on the screen.
+  // The camera of the sample battle looks down on the field from behind the own lines with a narrow view:
+  // the two sides fill the upper half of the picture, the own (khaki) side nearer, lower on the screen.
   auto count = [&](int x0, int top, int x1, int bottom) {
     std::map<Kind, int> n;
     for (int y = top; y < bottom; ++y)
       for (int x = x0; x < x1; ++x) ++n[kindOf(t->getPixel(x, kHeight - 1 - y))];  // rows bottom first
     return n;
   };
-  auto field = count(300, 130, 600, 300);
+  auto field = count(200, 40, 800, 300);
   auto describe = [](std::map<Kind, int> n) {
     return "allied " + std::to_string(n[kAllied]) + ", german " + std::to_string(n[kGerman]) + ", flash " +
            std::to_string(n[kFlash]) + ", shadow " + std::to_string(n[kShadow]) + ", ground " +
@@ -90,7 +102,7 @@ TEST(BattleShot, TheFightShowsBothSidesGunfireAndShadows) {
   EXPECT_GT(field[kGround], field[kShadow]);
   // The own side stands nearer the camera: its colour leads in the lower half of the field, the enemy's
   // in the upper half.
-  auto upper = count(300, 130, 600, 215), lower = count(300, 215, 600, 300);
+  auto upper = count(200, 40, 800, 170), lower = count(200, 170, 800, 300);
   EXPECT_GT(lower[kAllied], upper[kAllied]) << describe(upper) << " / " << describe(lower);
   EXPECT_GT(upper[kGerman], lower[kGerman]) << describe(upper) << " / " << describe(lower);
   std::filesystem::remove_all(dir);
