@@ -13,25 +13,16 @@
 #include "engine/render/mesh_holder.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/runtime/time.hpp"
+#include "terrain/road_colliders/grid_cell.hpp"
 
 namespace game {
 
 namespace {
 struct WeldCellHash {
-  std::size_t operator()(const WeldCell& c) const {
-    std::uint64_t h = static_cast<std::uint64_t>(c.x) * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<std::uint64_t>(c.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
-    h ^= static_cast<std::uint64_t>(c.z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
-    return static_cast<std::size_t>(h);
-  }
+  std::size_t operator()(const WeldCell& c) const { return road_cells::hashCell(c.x, c.y, c.z); }
 };
 
-// Nearest integer, halves to the even neighbour, after clamping into the 64-bit range (NaN clamps to 0).
-std::int64_t cellOf(double q) {
-  constexpr double kLimit = 4.0e18;
-  q = std::isnan(q) ? 0.0 : std::clamp(q, -kLimit, kLimit);
-  return static_cast<std::int64_t>(std::nearbyint(q));
-}
+using road_cells::cellOf;
 }  // namespace
 
 WeldCell RoadRuntimeColliderBuilder::Quantize(const eng::Vec3& v, float grid) {

@@ -13,25 +13,18 @@
 #include "engine/render/mesh_holder.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/runtime/time.hpp"
+#include "terrain/road_colliders/grid_cell.hpp"
 
 namespace game {
 
 namespace {
 struct GridKeyHash {
   std::size_t operator()(const RoadTopSurfaceCollider::GridKey& k) const {
-    std::uint64_t h = static_cast<std::uint64_t>(k.x) * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<std::uint64_t>(k.y) + 0x7F4A7C159E3779B9ull + (h << 6) + (h >> 2);
-    h ^= static_cast<std::uint64_t>(k.z) + 0x94D049BB133111EBull + (h << 6) + (h >> 2);
-    return static_cast<std::size_t>(h);
+    return road_cells::hashCell(k.x, k.y, k.z);
   }
 };
 
-// Nearest integer, halves to the even neighbour, after clamping into the 64-bit range (NaN clamps to 0).
-std::int64_t cellOf(double q) {
-  constexpr double kLimit = 4.0e18;
-  q = std::isnan(q) ? 0.0 : std::clamp(q, -kLimit, kLimit);
-  return static_cast<std::int64_t>(std::nearbyint(q));
-}
+using road_cells::cellOf;
 }  // namespace
 
 void RoadTopSurfaceCollider::GridSimplify(std::vector<eng::Vec3>& vertices, std::vector<std::uint32_t>& triangles,
