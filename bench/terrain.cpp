@@ -9,17 +9,40 @@
 // The terrain setter's whole-terrain grass regrowth (detail layers 0 to 2 over a 128 x 128 grid from the
 // generated 512 x 512 x 4 splat grid, and from one with grass everywhere) runs in one frame at start, after every import and after each
 // quality change. Goal: under 10 ms.
+//
+// Road rebuilds on a 500 m sandbox map (513 x 513 heights, 512 x 512 x 4 splat grid, 128 x 128 grass with
+// the custom-variant regrowth on). A full rebuild runs once an edit of a road point ends: ten roads of about
+// 500 m crossing the map, with the road-free base already cached, restored and stamped, painted, joined,
+// meshed, given collider copies and the grass regrown over the painted rectangle. Goal: under 50 ms. A
+// preview rebuild runs every frame while a point is placed or dragged: the edited road of twenty roads of
+// 300 m, re-meshed against a valid connection cache. Goal: under 4 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <random>
+#include <string>
+#include <vector>
 
+#include "core/game_controller.hpp"
+#include "core/mode_manager.hpp"
+#include "engine/app/app.hpp"
 #include "engine/base/log.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/terrain/terrain.hpp"
+#include "sandbox/item.hpp"
+#include "sandbox/sandbox_controller.hpp"
+#include "terrain/legit_terrain.hpp"
+#include "terrain/roads/road_system.hpp"
+#include "terrain/roads/road_waypoint.hpp"
+#include "terrain/roads/road_waypoint_visibility_manager.hpp"
 #include "terrain/serialization.hpp"
 #include "terrain/terrain_setter.hpp"
+
+namespace game {
+void registerGameTypes();
+}
 
 namespace {
 
@@ -177,9 +200,122 @@ void BM_GrassRegrowFull(benchmark::State& state) {
   state.SetLabel(state.range(0) ? "grass everywhere" : "generated");
 }
 
+
+// A sandbox map with the generated terrain on 500 m, the terrain setter regrowing grass, a road system with
+// one style and `roads` roads of `length` metres as road-point items, run past the road system's start-up.
+class RoadMap {
+ public:
+  static constexpr float kSize = 500;
+
+  RoadMap(int roads, float length) {
+    game::registerGameTypes();
+    eng::log::setSink([](eng::LogLevel, std::string_view) {});  // "Terrain base cached." on every take
+    eng::AppConfig cfg;
+    cfg.frameDt = 0.02f;
+    cfg.seed = 5;
+    app_ = std::make_unique<eng::App>(cfg);
+    app_->start();
+    eng::Runtime& rt = app_->runtime();
+    eng::Object* hubObject = rt.createObject("Hub");
+    hubObject->addComponent<game::ModeManager>();
+    auto* hub = hubObject->addComponent<game::GameController>();
+    auto* sandbox = hubObject->addComponent<game::SandboxController>();
+    sandbox->_RoadTextureLayer = 2;
+    hub->_SandboxController = sandbox;
+    app_->run(1);
+
+    const TerrainSaveData generated = generatedTerrain();
+    eng::TerrainData tplData;
+    tplData.setDetailResolution(kDetail, 8);
+    tplData.setDetailPrototypes(std::vector<eng::DetailPrototype>(3));
+    eng::Object* tplObject = rt.createObject("Template");
+    tplObject->setActive(false);
+    auto* tpl = tplObject->addComponent<eng::Terrain>();
+    tpl->terrainData() = tplData;
+    eng::TerrainData data = tplData;
+    data.setHeightmapResolution(kHeights);
+    data.setSize({kSize, 60, kSize});
+    data.setHeights(0, 0, *generated.heightMap);
+    data.setTerrainLayers(std::vector<eng::TerrainLayer>(kLayers));
+    data.setAlphamapResolution(kSplat);
+    data.setAlphamaps(0, 0, *generated.splatMap);
+    eng::Object* ground = eng::createTerrainObject(rt, std::move(data), 0, "Terrain", nullptr);
+    ground->addComponent<game::LegitTerrain>();
+    terrain_ = ground->getComponent<eng::Terrain>();
+    auto* setter = rt.createObject("TerrainSetter")->addComponent<game::Vellacraft::TerrainSetter>();
+    setter->_Terrain = terrain_;
+    setter->_DefaultTerrainTemplate = tpl;
+    setter->_IsCustomLevelVariant = true;
+
+    roads_ = rt.createObject("Road System")->addComponent<game::RoadSystem>();
+    roads_->roadStyles.push_back(std::make_shared<game::RoadSystem::RoadStyle>());
+    rt.createObject("Road points")->addComponent<game::RoadWaypointVisibilityManager>();
+    // Half the roads run along x, half along z, each wavering gently, spread evenly over the map.
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<float> waver(-15, 15);
+    const float margin = (kSize - length) * 0.5f;
+    for (int r = 0; r < roads; ++r) {
+      const bool alongX = r % 2 == 0;
+      const float across = kSize * (static_cast<float>(r / 2) + 0.5f) / static_cast<float>((roads + 1) / 2);
+      constexpr int kPoints = 11;
+      for (int i = 0; i < kPoints; ++i) {
+        const float along = margin + length * static_cast<float>(i) / (kPoints - 1);
+        const float side = std::clamp(across + waver(rng), 2.0f, kSize - 2);
+        eng::Vec3 p = alongX ? eng::Vec3(along, 0, side) : eng::Vec3(side, 0, along);
+        p.y = terrain_->groundHeight(p) + 0.3f;
+        eng::Object* o = rt.createObject("Road point");
+        o->transform().setPosition(p);
+        o->addComponent<game::Item>()->_CheckpointText =
+            std::to_string(r + 1) + "_" + std::to_string(i) + "_0";
+        o->addComponent<game::RoadWaypoint>();
+      }
+    }
+    app_->run(60);  // the start-up meshes the roads and gives them collider copies
+  }
+
+  ~RoadMap() {
+    app_.reset();
+    eng::log::setSink(nullptr);
+  }
+
+  game::RoadSystem& roads() { return *roads_; }
+
+ private:
+  std::unique_ptr<eng::App> app_;
+  game::RoadSystem* roads_ = nullptr;
+  eng::Terrain* terrain_ = nullptr;
+};
+
+void BM_RoadFullRebuild(benchmark::State& state) {
+  RoadMap map(10, 500);
+  map.roads().RebuildAllRoads(true);  // the road-free base is taken by the first one
+  for (auto _ : state) {
+    map.roads().RebuildAllRoads(true);
+    benchmark::ClobberMemory();
+  }
+  const auto& rect = map.roads().lastAppliedHeightRect;
+  state.counters["height_cells"] = static_cast<double>(rect.Width()) * rect.Height();
+  state.counters["roads"] = static_cast<double>(map.roads()._Roads.size());
+}
+
+void BM_RoadPreviewRebuild(benchmark::State& state) {
+  RoadMap map(20, 300);
+  map.roads()._ActualRoadId = 5;
+  map.roads()._RoadEdited = true;
+  map.roads().UpdateRoadsMaterial(true);
+  map.roads().RebuildAllRoads(false);  // builds the connection cache the following previews keep
+  for (auto _ : state) {
+    map.roads().RebuildAllRoads(false);
+    benchmark::ClobberMemory();
+  }
+  state.counters["cache_valid"] = map.roads()._SharedRoadConnectionCacheValid ? 1 : 0;
+}
+
 BENCHMARK(BM_TerrainBlobPack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerrainBlobUnpack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrassRegrowFull)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoadFullRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RoadPreviewRebuild)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -176,7 +176,7 @@ std::vector<RoadWaypoint*> RoadSystem::CollectRoadPoints(int roadId, const RoadW
 }
 
 void RoadSystem::RemoveRoadObject(Road& road) {
-  if (eng::Object* o = road._RoadObject.get()) eng::destroy(o);
+  DestroyRuntimeObject(road._RoadObject.get());
   road._RoadObject = nullptr;
   road._RoadObjectRenderer = nullptr;
 }
@@ -857,7 +857,18 @@ void RoadSystem::describe(eng::Binder<RoadSystem>& b) {
       .field("roadEndProfileConnectionBridgeEndBlockDistance", &R::roadEndProfileConnectionBridgeEndBlockDistance)
       .method("StartNewRoad", &R::StartNewRoad)
       .method("ContinueActualRoadFromEnd", &R::ContinueActualRoadFromEnd)
-      .method<int>("ContinueWithRoadStyleId", &R::ContinueWithRoadStyleId);
+      .method<int>("ContinueWithRoadStyleId", &R::ContinueWithRoadStyleId)
+      .method("RebuildAllRoads", static_cast<void (R::*)()>(&R::RebuildAllRoads))
+      .method("RebuildAllRoads", static_cast<void (R::*)(bool)>(&R::RebuildAllRoads))
+      .method("OrderRoadsRebuild", &R::OrderRoadsRebuild)
+      .method("OrderRoadsRebuildAfterSecond", &R::OrderRoadsRebuildAfterSecond)
+      .method("IncludePlacingWaypointInNextHardRebuild", &R::IncludePlacingWaypointInNextHardRebuild)
+      .method("ReindexRoadAfterFrame", &R::ReindexRoadAfterFrame)
+      .method("UpdateRoadsMaterial", &R::UpdateRoadsMaterial)
+      .method("MouseGlobalReleased", &R::MouseGlobalReleased)
+      .method("GetTerrain", &R::GetTerrain)
+      .method("RegenerateColliders", &R::RegenerateColliders)
+      .method("ActivatePathColliders", &R::ActivatePathColliders);
 }
 
 }  // namespace game

@@ -545,22 +545,45 @@ class RoadSystem : public eng::Component {
   void RebuildTerrainFromBaseCache() { RebuildTerrainFromBaseCache(false); }
   void RebuildTerrainFromBaseCache(bool includePlacingObject);
 
-  // The game terrain for the terrain pass.
-  eng::Terrain* GetTerrain() { return GameTerrain(); }
+  // ---- Rebuilds and colliders -----------------------------------------------------------------------------
+  // A preview rebuild only re-meshes (placing points included, the terrain untouched); a full rebuild
+  // restores and stamps the terrain, re-meshes every road with a fresh collider copy and plays the sound.
 
-  // ---- Rebuilds -----------------------------------------------------------------------------------------
-  // The scheduling of rebuilds is not built yet: these note their calls.
-  void RebuildAllRoads(bool hardRebuild) { rebuildRequests_.push_back(hardRebuild); }
-  void UpdateRoadsMaterial(bool placing) { materialUpdates_.push_back(placing); }
-  void RegenerateColliders() { ++colliderRegenerations_; }
-  const std::vector<bool>& rebuildRequests() const { return rebuildRequests_; }
-  const std::vector<bool>& materialUpdates() const { return materialUpdates_; }
+  void RebuildAllRoads() { RebuildAllRoads(true); }
+  void RebuildAllRoads(bool editTerrain);
+  void OrderRoadsRebuild();
+  void OrderRoadsRebuildAfterSecond();
+  void IncludePlacingWaypointInNextHardRebuild() { _IncludePlacingWaypointInNextHardRebuild = true; }
+  // One frame later, so that a point destroyed this frame is gone: renumbers the road, then orders a rebuild.
+  void ReindexRoadAfterFrame(int roadId);
+  void UpdateRoadsMaterial(bool IsPlacing);
+  void MouseGlobalReleased();
+  // The game terrain; the first time one is known the roads are meshed and given their collider copies.
+  eng::Terrain* GetTerrain();
+  void RebuildInactiveRoadMeshesForPreviewProfile();
+  void RebuildAllRoadMeshesForCurrentPreviewState(bool hardRebuild);
+  void RegenerateColliders();
+  void RegenerateCollider(Road* road);
+  void RegenerateCollider(int roadId);
+  void ActivatePathColliders(bool pActivate);
+  static void DestroyRuntimeObject(eng::Object* target);
+  void RebuildSpecificRoad(int roadId) { RebuildSpecificRoad(roadId, true); }
+  void RebuildSpecificRoad(int roadId, bool editTerrain);
+  void RebuildRoad(int roadId) { RebuildSpecificRoad(roadId, true); }
+  void RebuildRoad(int roadId, bool editTerrain) { RebuildSpecificRoad(roadId, editTerrain); }
+  void BuildRoad(int roadId, const std::vector<RoadWaypoint*>& points) { BuildRoad(roadId, points, true); }
+  void BuildRoad(int roadId, const std::vector<RoadWaypoint*>& points, bool editTerrain);
+  static eng::HeightGrid CloneHeights(const eng::HeightGrid& heights) { return heights; }
+  static eng::SplatGrid CloneAlphamaps(const eng::SplatGrid& alphamaps) { return alphamaps; }
+  // RegenerateColliders calls so far (the battle start makes one).
   int colliderRegenerations() const { return colliderRegenerations_; }
 
   // The game terrain (the one marked LegitTerrain), looked up when not known yet or gone.
   eng::Terrain* GameTerrain();
 
   void onCreate() override;
+  void onStart() override;
+  void onFrame() override;
 
   static void describe(eng::Binder<RoadSystem>& b);
 
@@ -570,8 +593,10 @@ class RoadSystem : public eng::Component {
   std::vector<RoadWaypoint*> CollectRoadPoints(int roadId, const RoadWaypoint* skip) const;
   void RemoveRoadObject(Road& road);
 
-  std::vector<bool> rebuildRequests_;
-  std::vector<bool> materialUpdates_;
+  eng::Routine ReindexRoadAfterFrameRoutine(int roadId);
+  // The roads as they stand: a loop over these survives a call that gathers the roads again.
+  std::vector<std::shared_ptr<Road>> RoadsSnapshot() const { return _Roads; }
+
   int colliderRegenerations_ = 0;
 };
 

@@ -176,27 +176,27 @@ eng::Bounds RoadSystem::GetCustomProfileSegmentBounds(const RoadSample& a, const
 }
 
 RoadSystem::TerrainAreaRect RoadSystem::WorldBoundsToHeightRect(const eng::Bounds& box) {
-  const eng::Terrain* t = GetTerrain();
+  const eng::Terrain* t = GameTerrain();
   if (!t) return CreateInvalidTerrainRect();
   const int last = t->terrainData().heightmapResolution() - 1;
   return boundsToRect(t, box, last, last);
 }
 
 RoadSystem::TerrainAreaRect RoadSystem::WorldBoundsToAlphaRect(const eng::Bounds& box) {
-  const eng::Terrain* t = GetTerrain();
+  const eng::Terrain* t = GameTerrain();
   if (!t) return CreateInvalidTerrainRect();
   return boundsToRect(t, box, t->terrainData().alphamapWidth() - 1, t->terrainData().alphamapHeight() - 1);
 }
 
 RoadSystem::TerrainAreaRect RoadSystem::CalculateHeightRectForCurve(const std::vector<RoadSample>& curve,
                                                                     const RoadStyle* style) {
-  if (curve.size() < 2 || !GetTerrain()) return CreateInvalidTerrainRect();
+  if (curve.size() < 2 || !GameTerrain()) return CreateInvalidTerrainRect();
   return WorldBoundsToHeightRect(grown(GetRoadBounds(curve), GetMaxRoadInfluenceWidth(curve, style)));
 }
 
 RoadSystem::TerrainAreaRect RoadSystem::CalculateAlphaRectForCurve(const std::vector<RoadSample>& curve,
                                                                    const RoadStyle* style) {
-  if (curve.size() < 2 || !GetTerrain()) return CreateInvalidTerrainRect();
+  if (curve.size() < 2 || !GameTerrain()) return CreateInvalidTerrainRect();
   return WorldBoundsToAlphaRect(grown(GetRoadBounds(curve), GetMaxRoadInfluenceWidth(curve, style)));
 }
 
@@ -330,7 +330,7 @@ bool RoadSystem::IsRoadSegmentSlopeHigh(const RoadSample& a, const RoadSample& b
 
 bool RoadSystem::IsBaseTerrainSlopeHighInRect(const TerrainAreaRect& rect, float threshold) {
   if (!rect.valid || !terrainBaseCached || cachedBaseHeights.empty()) return false;
-  const eng::Terrain* t = GetTerrain();
+  const eng::Terrain* t = GameTerrain();
   if (!t) return false;
   const int r = t->terrainData().heightmapResolution();
   if (r <= 1) return false;
@@ -498,7 +498,7 @@ std::vector<RoadSample> RoadSystem::ReduceRoadSamplesForTerrain(const std::vecto
 void RoadSystem::ModifyHeightsForRoad(eng::HeightGrid& heights, eng::HeightGrid& editMask, int globalOffsetX,
                                       int globalOffsetZ, const std::vector<RoadSample>& curve,
                                       const RoadStyle* style) {
-  const eng::Terrain* t = GetTerrain();
+  const eng::Terrain* t = GameTerrain();
   if (curve.size() < 2 || !t || heights.empty()) return;
   const eng::TerrainData& d = t->terrainData();
   const Vec3 p = t->position();
@@ -598,7 +598,7 @@ void RoadSystem::SmoothHeightBufferByMask(eng::HeightGrid& heights, const eng::H
 void RoadSystem::PaintSplatmapForRoad(eng::SplatGrid& alphamaps, int globalOffsetX, int globalOffsetZ,
                                       const std::vector<RoadSample>& curve, const RoadStyle* style) {
   const int roadLayer = GetRoadTextureLayer();
-  const eng::Terrain* t = GetTerrain();
+  const eng::Terrain* t = GameTerrain();
   if (!t || roadLayer < 0 || curve.size() < 2 || alphamaps.empty()) return;
   const eng::TerrainData& d = t->terrainData();
   if (roadLayer >= d.alphamapLayers() || roadLayer >= alphamaps.layers) return;

@@ -29,10 +29,13 @@
 #include "engine/input/input.hpp"
 #include "engine/nav/nav_mesh.hpp"
 #include "engine/physics/collider.hpp"
+#include "engine/render/mesh_holder.hpp"
+#include "sandbox/item.hpp"
 #include "sandbox/sandbox_fps_unit_trigger.hpp"
 #include "sandbox/sandbox_text_trigger.hpp"
 #include "sides_fixture.hpp"
 #include "terrain/roads/road_system.hpp"
+#include "terrain/roads/road_waypoint.hpp"
 #include "terrain/roads/road_waypoint_visibility_manager.hpp"
 #include "units/soldier_ww1_artillery_crew.hpp"
 #include "units/soldier_ww1_fps.hpp"
@@ -291,6 +294,17 @@ TEST(ModeManager, SandboxStartSavesShowsTheBriefingAndPreparesTheUnitsOnceAfterA
   ASSERT_EQ(modes->_GameMode, GameMode::Sandbox);
   auto* sandbox = w.component<SandboxController>("SandboxController");
   ASSERT_TRUE(w.object("Cover marker"));  // the editor keeps the marker until the battle
+  // A road meshed without a collider copy (a preview): the start gives it one.
+  auto* roads = w.component<RoadSystem>("Roads");
+  for (const char* text : {"1_0_0", "1_1_0"}) {
+    eng::Object* o = w.runtime().createObject("Road point");
+    o->transform().setPosition({0, 0, text[2] == '0' ? 0.0f : 10.0f});
+    o->addComponent<Item>()->_CheckpointText = text;
+    o->addComponent<RoadWaypoint>();
+  }
+  roads->RebuildAllRoads(false);
+  const eng::Object* roadObject = roads->GetRoad(1)->_RoadObject.get();
+  ASSERT_EQ(roadObject->getComponent<eng::MeshCollider>()->mesh(), nullptr);
 
   modes->StartBattle();
   const std::filesystem::path autoSave = std::filesystem::path(sandbox->_DataPath) / "AutoSaves" / "AutoSave.txt";
@@ -311,7 +325,10 @@ TEST(ModeManager, SandboxStartSavesShowsTheBriefingAndPreparesTheUnitsOnceAfterA
   EXPECT_EQ(tool->takeCoverButtonSwitches(), std::vector<bool>{true});
   EXPECT_EQ(w.component<SandboxTextTrigger>("TextTrigger")->colliderSwitches(), std::vector<bool>{true});
   EXPECT_EQ(w.component<SandboxFpsUnitTrigger>("FpsTrigger")->colliderSwitches(), std::vector<bool>{true});
-  EXPECT_EQ(w.component<RoadSystem>("Roads")->colliderRegenerations(), 1);
+  EXPECT_EQ(roads->colliderRegenerations(), 1);
+  ASSERT_NE(roadObject->getComponent<eng::MeshCollider>()->mesh(), nullptr);
+  EXPECT_EQ(roadObject->getComponent<eng::MeshCollider>()->mesh()->name(),
+            roadObject->getComponent<eng::MeshHolder>()->sharedMesh()->name() + " Collider");
   w.step();
   EXPECT_EQ(w.object("Cover marker"), nullptr);
 

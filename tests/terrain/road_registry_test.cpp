@@ -257,42 +257,47 @@ TEST(RoadRegistry, TheStyleButtonChangesTheCursorThePendingCopyAndTheGhost) {
   EXPECT_EQ(RoadWorld::text(ghost), "1_2_2");
   EXPECT_EQ(RoadWorld::text(source), "1_1_0");  // the road's points keep theirs until the next registration
   EXPECT_FALSE(w.roads()._SharedRoadConnectionCacheValid);
-  EXPECT_TRUE(w.roads().rebuildRequests().empty());  // no edit in progress
+  EXPECT_EQ(w.meshOf(1), nullptr);  // no edit in progress: nothing rebuilt
+  EXPECT_FALSE(w.roads()._UseEditPreviewRoadProfile);
   w.roads()._RoadEdited = true;
   w.roads().ContinueWithRoadStyleId(1);
-  EXPECT_EQ(w.roads().materialUpdates(), std::vector<bool>{true});
-  EXPECT_EQ(w.roads().rebuildRequests(), std::vector<bool>{false});
+  EXPECT_TRUE(w.roads()._UseEditPreviewRoadProfile);  // the placing look, then a preview of the road
+  ASSERT_NE(w.meshOf(1), nullptr);
+  EXPECT_EQ(w.meshOf(1)->name(), "Generated Preview Road Mesh");
 }
 
 TEST(RoadWaypoint, APointWithoutTextRegistersOnlyWhenPlacedAfterTheSceneStarted) {
   RoadWorld w;
+  w.giveRebuildSound();
   RoadWaypoint* scenePoint = w.point("");
   w.step();
   EXPECT_EQ(scenePoint->RoadId, 0);
-  EXPECT_TRUE(w.roads().rebuildRequests().empty());
+  EXPECT_EQ(w.rebuildSounds(), 0);
 
   w.stepFor(0.6f);
   for (const bool edited : {false, true}) {
     SCOPED_TRACE(edited);
     w.roads()._RoadEdited = edited;
-    const size_t before = w.roads().rebuildRequests().size();
-    RoadWaypoint* placed = w.point("");
+    const int before = w.rebuildSounds();
+    RoadWaypoint* placed = w.point("", {0, 0, edited ? 10.0f : 0.0f});
     w.step();
     EXPECT_EQ(placed->RoadId, 1);
-    ASSERT_EQ(w.roads().rebuildRequests().size(), before + 1);
-    EXPECT_EQ(w.roads().rebuildRequests().back(), !edited);  // a full rebuild unless an edit is running
+    EXPECT_EQ(w.rebuildSounds(), before + (edited ? 0 : 1));  // a full rebuild unless an edit is running
   }
   EXPECT_EQ(w.pointsOf(1).size(), 2u);
+  ASSERT_NE(w.meshOf(1), nullptr);
+  EXPECT_EQ(w.meshOf(1)->name(), "Generated Profile Road Mesh");  // outside the placing look, the normal profile
 
   // The ghost mirrors the cursor and asks for a preview while an edit runs; a texted point keeps its data.
-  RoadWaypoint* ghost = w.point("", {}, true);
+  const std::shared_ptr<eng::Mesh> mesh = w.meshOf(1);
+  RoadWaypoint* ghost = w.point("", {0, 0, 20}, true);
   RoadWaypoint* loaded = w.point("5_2_1");
   loaded->RoadId = 0;
-  const size_t before = w.roads().rebuildRequests().size();
+  const int before = w.rebuildSounds();
   w.step();
   EXPECT_EQ(RoadWorld::text(ghost), "1_2_0");
-  EXPECT_EQ(w.roads().rebuildRequests().size(), before + 1);
-  EXPECT_FALSE(w.roads().rebuildRequests().back());
+  EXPECT_NE(w.meshOf(1), mesh);
+  EXPECT_EQ(w.rebuildSounds(), before);
   EXPECT_EQ(dataOf(loaded), (PointData{5, 2, 1}));
 }
 

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_source.hpp"
 #include "engine/math/math.hpp"
+#include "engine/render/mesh_holder.hpp"
 #include "sandbox/item.hpp"
 #include "sandbox/sandbox_controller.hpp"
 #include "terrain/roads/road_system.hpp"
@@ -47,6 +49,23 @@ class RoadWorld : public testing_field::FieldWorld {
   RoadStyle& addStyle() {
     roads_->roadStyles.push_back(std::make_shared<RoadStyle>());
     return *roads_->roadStyles.back();
+  }
+
+  // A rebuild sound that stays (no clip, not removed), so that the full rebuilds can be counted.
+  void giveRebuildSound() {
+    eng::Object* sound = templateObject("Road rebuild sound");
+    sound->addComponent<eng::AudioSource>()->destroyWhenDone = false;
+    roads_->_RebuildSound = sound;
+  }
+  // Rebuild sounds spawned so far (one per full rebuild).
+  int rebuildSounds() { return static_cast<int>(runtime().findObjectsOfType<eng::AudioSource>().size()); }
+
+  // The render mesh of the road with this id, or null.
+  std::shared_ptr<eng::Mesh> meshOf(int roadId) {
+    const std::shared_ptr<Road> road = roads_->GetRoad(roadId);
+    const eng::Object* o = road ? road->_RoadObject.get() : nullptr;
+    const eng::MeshHolder* holder = o ? o->getComponent<eng::MeshHolder>() : nullptr;
+    return holder ? holder->sharedMesh() : nullptr;
   }
 
   // The points of the road with this id, in the registry's order.
