@@ -99,7 +99,6 @@ eng::Terrain* RoadSystem::GetTerrain() {
     _Inited = true;
     RebuildAllRoads(false);
     RegenerateColliders();
-    t = GameTerrain();
   }
   return t;
 }
