@@ -5,7 +5,7 @@
 #include "engine/content/binder.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "frontend/fonts_setup.hpp"
-#include "terrain/editing/terrain_editing_screen.hpp"
+#include "terrain/editing/terrain_touch_gestures.hpp"
 #include "terrain/roads/road_system.hpp"
 
 namespace game {
