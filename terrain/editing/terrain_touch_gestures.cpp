@@ -39,11 +39,10 @@ void TerrainTouchGestures::pan(eng::Vec2 pixels) {
   eng::Transform& t = cam->transform();
   eng::Vec3 right = t.right();
   right.y = 0;
-  eng::Vec3 ahead = t.forward();
-  ahead.y = 0;
-  if (glm::length(right) < 1e-4f || glm::length(ahead) < 1e-4f) return;
+  if (glm::length(right) < 1e-4f) return;
   right = glm::normalize(right);
-  ahead = glm::normalize(ahead);
+  // Ahead on the ground, also for a camera that looks straight down.
+  const eng::Vec3 ahead = glm::cross(right, eng::Vec3(0, 1, 0));
   const float scale = _PanSpeed * std::max(heightAboveGround(), 1.0f) / kPanPixelsPerUnitHeight;
   // The ground follows the fingers: dragging right moves the view left.
   t.setPosition(t.position() - (right * pixels.x + ahead * pixels.y) * scale);
