@@ -40,9 +40,14 @@ void TerrainEditingTutorialDisplayer::onStart() {
   SaveGame::Save();
 }
 
+void TerrainEditingTutorialDisplayer::CloseTutorial() {
+  if (eng::Object* tutorial = _TerrainEditingTutorialObject.get()) tutorial->setActive(false);
+}
+
 void TerrainEditingTutorialDisplayer::describe(eng::Binder<TerrainEditingTutorialDisplayer>& b) {
-  b.base<eng::Component>().field("_TerrainEditingTutorialObject",
-                                 &TerrainEditingTutorialDisplayer::_TerrainEditingTutorialObject);
+  b.base<eng::Component>()
+      .field("_TerrainEditingTutorialObject", &TerrainEditingTutorialDisplayer::_TerrainEditingTutorialObject)
+      .method("CloseTutorial", &TerrainEditingTutorialDisplayer::CloseTutorial);
 }
 
 }  // namespace game
