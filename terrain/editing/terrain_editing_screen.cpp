@@ -139,8 +139,17 @@ void TerrainEditingScreen::StepBrushSize(int pSteps) {
 }
 
 void TerrainEditingScreen::RefreshWidgets() {
-  if (eng::UiButton* undo = _UndoButton.get()) undo->interactable = history_.CanUndo();
-  if (eng::UiButton* redo = _RedoButton.get()) redo->interactable = history_.CanRedo();
+  // A button that can do nothing fades.
+  const auto showEnabled = [this](eng::UiButton* button, bool enabled) {
+    if (!button) return;
+    button->interactable = enabled;
+    if (eng::UiImage* image = button->getComponent<eng::UiImage>()) {
+      image->color = _IdleColor;
+      if (!enabled) image->color.a *= 0.4f;
+    }
+  };
+  showEnabled(_UndoButton.get(), history_.CanUndo());
+  showEnabled(_RedoButton.get(), history_.CanRedo());
   if (eng::UiSlider* s = _SizeSlider.get()) s->setValueWithoutNotify(_BrushSize);
   if (eng::UiSlider* s = _StrengthSlider.get()) s->setValueWithoutNotify(_BrushStrength);
   for (std::size_t i = 0; i < _BrushButtons.size(); ++i)

@@ -14,6 +14,7 @@
 #include "engine/ui/ui_button.hpp"
 #include "frontend/localization_text.hpp"
 #include "terrain/editing/terrain_editing_screen.hpp"
+#include "tests/support/shared_data_folder.hpp"
 
 namespace game {
 void registerGameTypes();
@@ -26,6 +27,8 @@ class ShippedTerrainEditing : public ::testing::Test {
     registerGameTypes();
     eng::AppConfig cfg;
     cfg.frameDt = 0.02f;
+    // The terrain store keeps the first data folder it sees for the whole process.
+    cfg.dataFolder = testing::sharedDataFolder();
     cfg.contentRoot = WW_SOURCE_DIR "/content";
     cfg.contentOptions.strict = true;
     cfg.firstScene = "Scene_Sandbox";
