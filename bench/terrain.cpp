@@ -16,6 +16,11 @@
 // meshed, given collider copies and the grass regrown over the painted rectangle. Goal: under 50 ms. A
 // preview rebuild runs every frame while a point is placed or dragged: the edited road of twenty roads of
 // 300 m, re-meshed against a valid connection cache. Goal: under 4 ms.
+// The terrain-editing screen, on the default 513 x 513 terrain (500 m, 4 splat layers) with its collider:
+// one frame of a stroke with a brush of 40 samples' radius (the height window read, brushed and written,
+// the collider following the write, and the window's normals as the drawn mesh takes them from the
+// heights), for each brush; and the undo and redo of one stroke over the whole terrain, heights and
+// splat weights. Goals: a stroke frame under 1 ms, an undo under 10 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -37,6 +42,9 @@
 #include "terrain/roads/road_system.hpp"
 #include "terrain/roads/road_waypoint.hpp"
 #include "terrain/roads/road_waypoint_visibility_manager.hpp"
+#include "engine/terrain/terrain_collider.hpp"
+#include "terrain/editing/terrain_brush.hpp"
+#include "terrain/editing/terrain_edit_history.hpp"
 #include "terrain/serialization.hpp"
 #include "terrain/terrain_setter.hpp"
 
@@ -309,6 +317,77 @@ void BM_RoadPreviewRebuild(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.counters["cache_valid"] = map.roads()._SharedRoadConnectionCacheValid ? 1 : 0;
+// The generated default terrain as a live terrain object with its collider.
+eng::Terrain* editedTerrain(eng::Runtime& runtime) {
+  const TerrainSaveData generated = generatedTerrain();
+  eng::TerrainData data;
+  data.setHeightmapResolution(kHeights);
+  data.setSize({500, 100, 500});
+  data.setHeights(0, 0, *generated.heightMap);
+  data.setAlphamapResolution(kSplat);
+  data.setTerrainLayers(std::vector<eng::TerrainLayer>(kLayers));
+  data.setAlphamaps(0, 0, *generated.splatMap);
+  eng::Object* ground = eng::createTerrainObject(runtime, std::move(data), 0, "Terrain", nullptr);
+  return ground->getComponent<eng::Terrain>();
+}
+
+void BM_TerrainEditStrokeFrame(benchmark::State& state) {
+  eng::Runtime runtime;
+  eng::Terrain* terrain = editedTerrain(runtime);
+  if (!terrain->getComponent<eng::TerrainCollider>()) state.SkipWithError("no collider");
+  eng::TerrainData& data = terrain->terrainData();
+  const auto mode = static_cast<game::TerrainBrushMode>(state.range(0));
+  game::TerrainBrush brush;
+  brush.mode = mode;
+  brush.size = 40 * 500.0f / (kHeights - 1);
+  brush.strength = 0.5f;
+  brush.layer = 2;
+  brush.flattenHeight = 0.4f;
+  const bool heights = mode != game::TerrainBrushMode::Paint;
+  game::TerrainStroke stroke(data, mode);
+  const eng::Vec3 centre{250, 0, 250};
+  stroke.Apply(brush, centre, 1.0f / 60);  // the tiles under the brush are remembered once per stroke
+  float sink = 0;
+  for (auto _ : state) {
+    stroke.Apply(brush, centre, 1.0f / 60);
+    if (heights) {
+      for (int z = 216; z <= 296; ++z)
+        for (int x = 216; x <= 296; ++x) sink += data.interpolatedNormal(x / 512.0f, z / 512.0f).y;
+    }
+    benchmark::ClobberMemory();
+  }
+  benchmark::DoNotOptimize(sink);
+  benchmark::DoNotOptimize(stroke.Finish());
+  static const char* const names[] = {"raise", "lower", "smooth", "flatten", "paint"};
+  state.SetLabel(names[state.range(0)]);
+}
+
+void BM_TerrainEditUndoWholeTerrain(benchmark::State& state) {
+  eng::Runtime runtime;
+  eng::Terrain* terrain = editedTerrain(runtime);
+  eng::TerrainData& data = terrain->terrainData();
+  const bool paint = state.range(0) != 0;
+  game::TerrainBrush brush;
+  brush.mode = paint ? game::TerrainBrushMode::Paint : game::TerrainBrushMode::Lower;
+  brush.size = game::TerrainBrush::kMaxSize;
+  brush.strength = 0.5f;
+  brush.layer = 1;
+  game::TerrainStroke stroke(data, brush.mode);
+  for (const eng::Vec3& at : {eng::Vec3(125, 0, 125), eng::Vec3(375, 0, 125), eng::Vec3(125, 0, 375), eng::Vec3(375, 0, 375)})
+    stroke.Apply(brush, at, 0.1f);
+  game::TerrainEditHistory history;
+  history.Record(stroke.Finish());
+  if (history.stepCount() != 1) state.SkipWithError("no step");
+  for (auto _ : state) {
+    // Undo and redo take turns; each writes every tile of the whole terrain back.
+    if (history.CanUndo())
+      history.Undo(data);
+    else
+      history.Redo(data);
+    benchmark::ClobberMemory();
+  }
+  state.counters["step_MB"] = static_cast<double>(history.bytes()) / (1 << 20);
+  state.SetLabel(paint ? "splat weights" : "heights");
 }
 
 BENCHMARK(BM_TerrainBlobPack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -316,6 +395,8 @@ BENCHMARK(BM_TerrainBlobUnpack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrassRegrowFull)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoadFullRebuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoadPreviewRebuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerrainEditStrokeFrame)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TerrainEditUndoWholeTerrain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

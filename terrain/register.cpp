@@ -15,6 +15,7 @@
 #include "terrain/roads/road_waypoint_visibility_manager.hpp"
 #include "terrain/editing/terrain_editing_disabler.hpp"
 #include "terrain/editing/terrain_editing_screen.hpp"
+#include "terrain/editing/terrain_touch_gestures.hpp"
 #include "terrain/global_settings.hpp"
 #include "terrain/grass_generator.hpp"
 #include "terrain/legit_terrain.hpp"

@@ -16,6 +16,7 @@
 #include "engine/render/render_assets.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/terrain/terrain.hpp"
+#include "terrain/editing/terrain_editing_screen.hpp"
 #include "terrain/global_settings.hpp"
 #include "terrain/legit_terrain.hpp"
 #include "terrain/terrain_optimizations.hpp"
@@ -194,6 +195,8 @@ eng::TerrainData TerrainSetter::buildTerrainData(const TerrainSaveData& entry) c
 void TerrainSetter::Clear() {
   if (eng::Terrain* live = _Terrain.get()) eng::destroy(&live->object());
   _Terrain = nullptr;
+  // Undo steps of the terrain-editing screen name windows of the terrain that goes.
+  TerrainEditingScreen::ForgetTerrainEdits(runtime());
 }
 
 void TerrainSetter::CreateTerrainInternal(eng::TerrainData data) {

@@ -76,6 +76,7 @@ class TerrainSetter : public eng::Component {
   // Replaces the live terrain by one terrain per entry (the last becomes the live one). False, with the live
   // terrain untouched, when the record cannot be built.
   bool Import(const TerrainFileData& record, std::string* error = nullptr);
+  // Removes the live terrain; the terrain-editing screens forget their undo steps with it.
   void Clear();
   void CreateTerrainInternal(eng::TerrainData data);
   // The saved grid fitted to the data's alphamap size and layer count, every texel normalised; the data's

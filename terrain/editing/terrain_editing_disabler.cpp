@@ -5,7 +5,7 @@
 #include "engine/content/binder.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "frontend/fonts_setup.hpp"
-#include "terrain/editing/terrain_editing_screen.hpp"
+#include "terrain/editing/terrain_touch_gestures.hpp"
 #include "terrain/roads/road_system.hpp"
 
 namespace game {
@@ -40,9 +40,14 @@ void TerrainEditingTutorialDisplayer::onStart() {
   SaveGame::Save();
 }
 
+void TerrainEditingTutorialDisplayer::CloseTutorial() {
+  if (eng::Object* tutorial = _TerrainEditingTutorialObject.get()) tutorial->setActive(false);
+}
+
 void TerrainEditingTutorialDisplayer::describe(eng::Binder<TerrainEditingTutorialDisplayer>& b) {
-  b.base<eng::Component>().field("_TerrainEditingTutorialObject",
-                                 &TerrainEditingTutorialDisplayer::_TerrainEditingTutorialObject);
+  b.base<eng::Component>()
+      .field("_TerrainEditingTutorialObject", &TerrainEditingTutorialDisplayer::_TerrainEditingTutorialObject)
+      .method("CloseTutorial", &TerrainEditingTutorialDisplayer::CloseTutorial);
 }
 
 }  // namespace game

@@ -27,6 +27,8 @@ class TerrainEditingTutorialDisplayer : public eng::Component {
  public:
   eng::Ref<eng::Object> _TerrainEditingTutorialObject;
 
+  // The tutorial panel's own button: hides the panel.
+  void CloseTutorial();
   void onStart() override;
 
   static void describe(eng::Binder<TerrainEditingTutorialDisplayer>& b);
