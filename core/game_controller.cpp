@@ -18,7 +18,7 @@
 #include "core/money_manager.hpp"
 #include "core/pause_controller.hpp"
 #include "units/plane_path_trigger.hpp"
-#include "core/player_cover_points_manager.hpp"
+#include "sandbox/player_cover_points_manager.hpp"
 #include "sandbox/pole_controller.hpp"
 #include "sandbox/sandbox_controller.hpp"
 #include "core/saved_values.hpp"

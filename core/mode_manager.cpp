@@ -20,7 +20,7 @@
 #include "control/fps_controller.hpp"
 #include "core/game_controller.hpp"
 #include "units/plane_path_trigger.hpp"
-#include "core/player_cover_points_manager.hpp"
+#include "sandbox/player_cover_points_manager.hpp"
 #include "core/ranks.hpp"
 #include "sandbox/sandbox_controller.hpp"
 #include "core/saved_values.hpp"

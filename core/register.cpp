@@ -42,7 +42,6 @@
 #include "core/money_text_update.hpp"
 #include "core/move_between_positions.hpp"
 #include "core/pause_controller.hpp"
-#include "core/player_cover_points_manager.hpp"
 #include "core/rain_template_activator.hpp"
 #include "core/ranks.hpp"
 #include "core/ranks_avatars_list.hpp"
@@ -99,7 +98,6 @@ void registerCoreTypes() {
   eng::registerType<StrategyMarker>("StrategyMarker");
   eng::registerType<Crosshair>("Crosshair");
   eng::registerType<FpsCanvasUpdateButtons>("FpsCanvasUpdateButtons");
-  eng::registerType<PlayerCoverPointsManager>("PlayerCoverPointsManager");
   eng::registerType<VoiceoverManager>("VoiceoverManager");
 
   // Sides, armies and battle commands. The unit-type records name unit templates, whose classes the units

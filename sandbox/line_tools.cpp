@@ -25,10 +25,7 @@ void setCameraControl(bool on) {
 }
 
 void resetEditFunctions() {
-  if (SandboxController* s = sandbox()) {
-    s->_ActivBuild = true;
-    s->_ActualEditMode = GlobalEnums::EditMode::None;
-  }
+  if (SandboxController* s = sandbox()) s->ResetEditFunctions();
 }
 
 std::optional<eng::Vec3> groundUnder(const eng::Vec2& screen, eng::LayerMask mask) {

@@ -8,12 +8,14 @@
 #include "sandbox/pole_controller.hpp"
 #include "sandbox/proposed_connection.hpp"
 #include "sandbox/place_rotate_object.hpp"
+#include "sandbox/player_cover_points_manager.hpp"
 #include "sandbox/purchasable_sandbox_item_button.hpp"
 #include "sandbox/sandbox_controller.hpp"
 #include "sandbox/sandbox_default_level_objects.hpp"
 #include "sandbox/sandbox_fps_unit_trigger.hpp"
 #include "sandbox/sandbox_history.hpp"
 #include "sandbox/sandbox_item.hpp"
+#include "sandbox/sandbox_pause_menu_button_update.hpp"
 #include "sandbox/sandbox_scene_objects_loaded_setter.hpp"
 #include "sandbox/sandbox_selector.hpp"
 #include "sandbox/sandbox_text_trigger.hpp"
@@ -21,6 +23,7 @@
 #include "sandbox/sandbox_weather_manager.hpp"
 #include "sandbox/save_button_press.hpp"
 #include "sandbox/scene_data.hpp"
+#include "sandbox/sign_text_controller.hpp"
 #include "sandbox/trench_builder.hpp"
 #include "sandbox/trench_manager.hpp"
 #include "sandbox/undo_redo_button_updater.hpp"
@@ -58,5 +61,9 @@ void registerSandboxTypes() {
   eng::registerType<SceneData>("SceneData");
   eng::registerType<SaveButtonPress>("SaveButtonPress");
   eng::registerType<SaveList>("SaveList");
+  eng::registerType<PlayerCoverPointsManager>("PlayerCoverPointsManager");
+  eng::registerType<SignTextController>("SignTextController");
+  eng::registerType<SetSignFillingText>("SetSignFillingText");
+  eng::registerType<SandboxPauseMenuButtonUpdate>("SandboxPauseMenuButtonUpdate");
 }
 }  // namespace game

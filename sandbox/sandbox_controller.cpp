@@ -77,11 +77,14 @@ void SandboxController::onStart() {
     SavedValues::_CameraPositionZ = 0;
   }
   _EditingX = _EditingY = _EditingZ = true;
+  // Only an editor scene has the weather manager, and with it the move-axis pop-up.
+  if (_SandboxWeatherManager) UpdateEditingAxesBar();
   _BattleStarted = false;
 }
 
 void SandboxController::onFrame() {
   if (_IsMenu) return;
+  advertTick();
   for (const eng::Touch& touch : fingersOf(eng::Input::get())) {
     if (_activeFingerId == -1 && touch.phase == eng::TouchPhase::Began) _activeFingerId = touch.fingerId;
     if (touch.fingerId != _activeFingerId) continue;
@@ -452,7 +455,23 @@ void SandboxController::describe(eng::Binder<SandboxController>& b) {
       .method("CloseAllSubmenu", &S::CloseAllSubmenu)
       .method("OpenAllyFaction", &S::OpenAllyFaction)
       .method("OpenEnemyFaction", &S::OpenEnemyFaction)
-      .method("ResetHighlihtImages", &S::ResetHighlihtImages);
+      .method("ResetHighlihtImages", &S::ResetHighlihtImages)
+      .method("DeleteSandboxItem", &S::DeleteSandboxItem)
+      .method("EditMode", &S::EditMode)
+      .method("SetEditMode", &S::SetEditMode)
+      .method("ResetEditFunctions", &S::ResetEditFunctions)
+      .method("ChangeEditingX", &S::ChangeEditingX)
+      .method("ChangeEditingY", &S::ChangeEditingY)
+      .method("ChangeEditingZ", &S::ChangeEditingZ)
+      .method("UpdateEditingAxesBar", &S::UpdateEditingAxesBar)
+      .method("ChangeEditingRotationAxis", &S::ChangeEditingRotationAxis)
+      .method("UpdateRotationAxesBar", &S::UpdateRotationAxesBar)
+      .method("ChangeUsingLocalRotation", &S::ChangeUsingLocalRotation)
+      .method("StartEditingSignTextAfterDrop", &S::StartEditingSignTextAfterDrop)
+      .method("ConfirmFilledSignText", &S::ConfirmFilledSignText)
+      .method("OpenTrenchTab", &S::OpenTrenchTab)
+      .method("TrenchTabPressInvert", &S::TrenchTabPressInvert)
+      .method("ChangeEnemyAILogicLevel", &S::ChangeEnemyAILogicLevel);
 }
 
 }  // namespace game

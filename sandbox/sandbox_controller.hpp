@@ -158,7 +158,38 @@ class SandboxController : public eng::Component {
   void CloseAllSubmenu();
   void OpenAllyFaction();
   void OpenEnemyFaction();
+
+  // The toolbar: delete mode, the edit-mode panel and its tools, the axis pop-ups.
+  void DeleteSandboxItem();
+  void EditMode();
+  void SetEditMode(int editMode);
+  void ResetEditFunctions();
   void ResetHighlihtImages();
+  void ChangeEditingX();
+  void ChangeEditingY();
+  void ChangeEditingZ();
+  void UpdateEditingAxesBar();
+  void ChangeEditingRotationAxis(int pRotationAxis);
+  void UpdateRotationAxesBar();
+  void ChangeUsingLocalRotation();
+
+  // The text popup of signs and scenario texts: armed by a sign's palette button, opened by the next sign
+  // enabled, confirmed into the sign, its item and its creation step.
+  void StartEditingSignTextAfterDrop();
+  void RequestFillText(SignTextController* _SignTextController, bool pCreateScenarioTextMenu);
+  void SetSignFillingText(eng::UiText* text);
+  void ConfirmFilledSignText();
+
+  void OpenTrenchTab();
+  void TrenchTabPressInvert();
+  void ChangeEnemyAILogicLevel();
+  // The label of the enemy's start command; a command with no text leaves it as it was.
+  void UpdateEnemyAiLogicText();
+
+  // An interstitial once the sandbox advert counter is due; never while the battle runs.
+  void ShowAd();
+  // Hides the editor markers and the road points that a load brought back.
+  void HideEntitiesAfterLoad();
 
   // Saved scenes. Each writes terrain, item file and index in that order and stops, with an error naming
   // the file, at the first step that fails; every file is replaced whole, so a failure loses nothing.
@@ -171,10 +202,6 @@ class SandboxController : public eng::Component {
   void SameNameInSceneDataManager(const std::string& nameOfSave);
   void UpdateMapOwnership();
   void DeleteSandboxLevel(const std::string& pNameOfSave);
-  // Filled in with the toolbar: the advert check, and hiding the editor markers a load shows.
-  void ShowAd() {}
-  void HideEntitiesAfterLoad() {}
-  void UpdateEnemyAiLogicText();
 
   // The save list and its dialogs.
   void OpenSaveListCanvas(bool pIsSaving);
@@ -199,6 +226,8 @@ class SandboxController : public eng::Component {
  private:
   void setCameraControl(bool on) const;
   void showHighlight(size_t index, bool shown) const;
+  // Game seconds towards the persisted advert counter, one count a second.
+  void advertTick();
   bool isUnitGhost() const;
   // The hit that the ghost's copy offset is measured from: taken once, at the first hit after the press.
   eng::Vec3 offsetFrom(const eng::Vec3& hitPoint);

@@ -6,7 +6,9 @@
 namespace game {
 
 void SandboxFpsUnitTrigger::describe(eng::Binder<SandboxFpsUnitTrigger>& b) {
-  b.base<eng::Component>().field("_MyItem", &SandboxFpsUnitTrigger::_MyItem);
+  b.base<eng::Component>()
+      .field("_MyItem", &SandboxFpsUnitTrigger::_MyItem)
+      .field("_EditorVisual", &SandboxFpsUnitTrigger::_EditorVisual);
 }
 
 }  // namespace game

@@ -19,6 +19,7 @@ class Item;
 class SandboxFpsUnitTrigger : public eng::Component {
  public:
   eng::Ref<Item> _MyItem;  // the placed item the trigger belongs to
+  eng::Ref<eng::Object> _EditorVisual;  // the marker shown only while editing
 
   void ActivateColliders(bool active) { colliderSwitches_.push_back(active); }
   const std::vector<bool>& colliderSwitches() const { return colliderSwitches_; }

@@ -305,14 +305,6 @@ void SandboxController::DeleteSandboxLevel(const std::string& pNameOfSave) {
   if (writeSceneIndex(list)) _SceneDataList = std::move(list);
 }
 
-void SandboxController::UpdateEnemyAiLogicText() {
-  eng::UiText* label = _EnemyAiLevelText.get();
-  const int command = SavedValues::_EnemyAIstartCommand;
-  if (!label || command < 0 || command >= static_cast<int>(_EnemyAiLocalizationTexts.size())) return;
-  if (const LocalizationText* word = _EnemyAiLocalizationTexts[static_cast<size_t>(command)].get())
-    label->text = word->GetLocalizedWord();
-}
-
 // --- The save list ---------------------------------------------------------------------------------------
 
 void SandboxController::OpenSaveListCanvas(bool pIsSaving) {

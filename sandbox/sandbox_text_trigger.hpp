@@ -1,10 +1,12 @@
 #pragma once
-// SandboxTextTrigger: a placed editor item that shows a text when a unit walks into it. Its colliders stay
-// off while the editor runs and come on when the sandbox battle starts. Until the trigger work fills it in,
-// it only keeps the collider switches it was given.
+// SandboxTextTrigger: a placed scenario text item. While the scene is edited its trigger colliders sleep;
+// the battle start wakes them, and the first unit of a side it is set for that walks in shows the item's
+// text as the briefing line. The item then goes away, so each trigger speaks once per battle.
 #include <vector>
 
+#include "engine/physics/physics_types.hpp"
 #include "engine/runtime/object.hpp"
+#include "engine/runtime/ref.hpp"
 
 namespace eng {
 template <class T>
@@ -13,15 +15,29 @@ class Binder;
 
 namespace game {
 
-class SandboxTextTrigger : public eng::Component {
+class Item;
+class SoldierWW1;
+
+class SandboxTextTrigger : public eng::Component, public eng::PhysicsListener {
  public:
-  void ActivateColliders(bool active) { colliderSwitches_.push_back(active); }
-  const std::vector<bool>& colliderSwitches() const { return colliderSwitches_; }
+  bool _TriggerWithAlly = true;
+  bool _TriggerWithEnemy = true;
+  bool _TriggerWithFps = true;  // the unit under first-person control
+  bool _Trigger = false;        // latched once it fired
+  eng::Ref<Item> _MyItem;       // the item of the same object, whose text is shown
+  std::vector<eng::Ref<eng::Object>> _TriggerColliders;
+  eng::Ref<eng::Object> _EditorVisual;  // the marker shown only while editing
+
+  void ActivateColliders(bool pActivate);
+  // Restarts the briefing line with the item's text and removes the item.
+  void TriggerText();
+  // Whether a unit entering makes the trigger fire: both side flags take any unit, neutral ones too.
+  bool FiresFor(const SoldierWW1& unit) const;
+
+  void onEnable() override;
+  void onTriggerEnter(eng::Collider& other) override;
 
   static void describe(eng::Binder<SandboxTextTrigger>& b);
-
- private:
-  std::vector<bool> colliderSwitches_;
 };
 
 }  // namespace game

@@ -17,6 +17,7 @@
 #include "engine/ui/ui_group.hpp"
 #include "engine/ui/ui_horizontal_layout.hpp"
 #include "engine/ui/ui_input_field.hpp"
+#include "engine/ui/ui_pointer_down_events.hpp"
 #include "engine/ui/ui_rect.hpp"
 #include "engine/ui/ui_scroll_view.hpp"
 #include "engine/ui/ui_slider.hpp"
@@ -56,6 +57,7 @@ void registerUiTypes() {
   registerType<UiImage>("UiImage");
   registerType<UiText>("UiText");
   registerType<UiButton>("UiButton");
+  registerType<UiPointerDownEvents>("UiPointerDownEvents");
   registerType<UiSlider>("UiSlider");
   registerType<UiInputField>("UiInputField");
   registerType<UiScrollView>("UiScrollView");

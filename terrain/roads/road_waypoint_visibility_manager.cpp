@@ -7,6 +7,7 @@
 namespace game {
 
 void RoadWaypointVisibilityManager::SetWaypointsVisibility(bool visible) {
+  visibilityRequests_.push_back(visible);
   // Points under inactive holders (undone or picked-up items) get the same look when they come back.
   for (RoadWaypoint* point : eng::findObjectsOfType<RoadWaypoint>(true)) point->ActivateVisual(visible);
 }

@@ -19,7 +19,7 @@
 #include "control/fps_controller_tank.hpp"
 #include "core/mode_manager.hpp"
 #include "units/plane_path_trigger.hpp"
-#include "core/player_cover_points_manager.hpp"
+#include "sandbox/player_cover_points_manager.hpp"
 #include "engine/io/files.hpp"
 #include "sandbox/sandbox_controller.hpp"
 #include "core/saved_values.hpp"
@@ -188,8 +188,14 @@ class ModesWorld : public SidesWorld {
         eng::Object* briefing = make("Briefing", false);
         briefing->addComponent<eng::UiText>();
         sandbox->_BriefingTextObject = briefing;
-        hub->_PlayerCoverPointsManager = make("CoverTool")->addComponent<PlayerCoverPointsManager>();
-        make("TextTrigger")->addComponent<SandboxTextTrigger>();
+        auto* coverTool = make("CoverTool")->addComponent<PlayerCoverPointsManager>();
+        hub->_PlayerCoverPointsManager = coverTool;
+        coverTool->_TakeCoverButtonFPS = make("Take cover FPS", false);
+        coverTool->_TakeCoverButtonRTS = make("Take cover RTS", false);
+        eng::Object* textTrigger = make("TextTrigger");
+        auto* trigger = textTrigger->addComponent<SandboxTextTrigger>();
+        trigger->_TriggerColliders = {make("Text trigger collider", true, textTrigger)};
+        trigger->_EditorVisual = make("Text trigger marker", true, textTrigger);
         make("FpsTrigger")->addComponent<SandboxFpsUnitTrigger>();
         make("Roads")->addComponent<RoadSystem>();
       }
@@ -305,6 +311,8 @@ TEST(ModeManager, SandboxStartSavesShowsTheBriefingAndPreparesTheUnitsOnceAfterA
   roads->RebuildAllRoads(false);
   const eng::Object* roadObject = roads->GetRoad(1)->_RoadObject.get();
   ASSERT_EQ(roadObject->getComponent<eng::MeshCollider>()->mesh(), nullptr);
+  EXPECT_FALSE(w.shown("Text trigger collider"));  // asleep while the scene is edited
+  EXPECT_TRUE(w.shown("Text trigger marker"));
 
   modes->StartBattle();
   const std::filesystem::path autoSave = std::filesystem::path(sandbox->_DataPath) / "AutoSaves" / "AutoSave.txt";
@@ -320,10 +328,11 @@ TEST(ModeManager, SandboxStartSavesShowsTheBriefingAndPreparesTheUnitsOnceAfterA
   EXPECT_EQ(sandbox->_ActualEditMode, GlobalEnums::EditMode::None);
   EXPECT_EQ(modes->_GameMode, GameMode::Strategy);
   EXPECT_TRUE(w.object("Slot A"));  // the sandbox has no build phase to clear
-  auto* tool = w.component<PlayerCoverPointsManager>("CoverTool");
-  EXPECT_EQ(tool->hideRequests(), 1);
-  EXPECT_EQ(tool->takeCoverButtonSwitches(), std::vector<bool>{true});
-  EXPECT_EQ(w.component<SandboxTextTrigger>("TextTrigger")->colliderSwitches(), std::vector<bool>{true});
+  // The editor markers hidden, the take-cover buttons shown for the own cover point, the text trigger awake.
+  EXPECT_FALSE(w.shown("Text trigger marker"));
+  EXPECT_TRUE(w.shown("Take cover FPS"));
+  EXPECT_TRUE(w.shown("Take cover RTS"));
+  EXPECT_TRUE(w.shown("Text trigger collider"));
   EXPECT_EQ(w.component<SandboxFpsUnitTrigger>("FpsTrigger")->colliderSwitches(), std::vector<bool>{true});
   EXPECT_EQ(roads->colliderRegenerations(), 1);
   ASSERT_NE(roadObject->getComponent<eng::MeshCollider>()->mesh(), nullptr);
@@ -346,6 +355,18 @@ TEST(ModeManager, SandboxStartSavesShowsTheBriefingAndPreparesTheUnitsOnceAfterA
   modes->StartBattle();  // no longer in the editor: nothing is prepared again
   w.step(10);
   EXPECT_FALSE(eng::io::exists(autoSave));  // saved once, at the start from the editor
+}
+
+TEST(ModeManager, SandboxStartLeavesTheTakeCoverButtonsHiddenWithoutAnOwnCoverPoint) {
+  ModesWorld w({.sandbox = true, .withTutorial = false, .enemyCoverPoint = true});
+  w.begin();
+  eng::destroy(w.object("Cover"));
+  w.step();
+  ASSERT_TRUE(w.hub()->_CoverPositions.empty());
+  ASSERT_FALSE(w.hub()->_CoverPositionsEnemy.empty());  // the enemy's points do not count
+  w.modes()->StartBattle();
+  EXPECT_FALSE(w.shown("Take cover FPS"));
+  EXPECT_FALSE(w.shown("Take cover RTS"));
 }
 
 TEST(ModeManager, SandboxEnemyStartsWithOffenseWhenAskedElseDefenseWithoutCoverElseTakeCover) {

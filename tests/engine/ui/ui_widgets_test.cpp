@@ -7,6 +7,7 @@
 #include "engine/ui/ui_button.hpp"
 #include "engine/ui/ui_horizontal_layout.hpp"
 #include "engine/ui/ui_input_field.hpp"
+#include "engine/ui/ui_pointer_down_events.hpp"
 #include "engine/ui/ui_scroll_view.hpp"
 #include "engine/ui/ui_slider.hpp"
 #include "tests/engine/ui/support.hpp"
@@ -143,6 +144,28 @@ TEST_F(UiTest, AClickOnAMissingMethodLogsAnErrorAndDoesNothingMore) {
   EXPECT_TRUE(logs.contains(LogLevel::Error, "UiButton \"Bad\": no method Nope(int) on \"Menu\""));
   EXPECT_EQ(heard, 1);
   EXPECT_EQ(button->clickCount(), 1);
+}
+
+TEST_F(MenuSceneTest, PointerDownBindingsRunAtThePressThoughTheReleaseIsElsewhere) {
+  Object* target = rt.createObject("Menu");
+  auto* menu = target->addComponent<MenuProbe>();
+  Object* c = canvas();
+  Object* b = widget(c, "Palette entry", {0, 0, 100, 100});
+  auto* button = b->addComponent<UiButton>();
+  Binding call;
+  call.target = target;
+  call.method = "Clicked";
+  b->addComponent<UiPointerDownEvents>()->onPress.add(call);
+  frame();
+  script.mouseDown(0, {50, 50});
+  frame();
+  EXPECT_THAT(menu->calls, ElementsAre("Clicked"));
+  script.mouseMove({400, 300});  // dragged off the entry
+  frame();
+  script.mouseUp(0, {400, 300});
+  frame();
+  EXPECT_THAT(menu->calls, ElementsAre("Clicked"));
+  EXPECT_EQ(button->clickCount(), 0);  // a click would have needed the release over the entry
 }
 
 struct SizeWatcher : Component, UiRectChangedHandler {
