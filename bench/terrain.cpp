@@ -317,6 +317,8 @@ void BM_RoadPreviewRebuild(benchmark::State& state) {
     benchmark::ClobberMemory();
   }
   state.counters["cache_valid"] = map.roads()._SharedRoadConnectionCacheValid ? 1 : 0;
+}
+
 // The generated default terrain as a live terrain object with its collider.
 eng::Terrain* editedTerrain(eng::Runtime& runtime) {
   const TerrainSaveData generated = generatedTerrain();
