@@ -3,9 +3,9 @@
 #include "core/level_setup.hpp"
 #include "core/material_color_manager.hpp"
 #include "core/saved_values.hpp"
+#include "core/weather_effects.hpp"
 #include "engine/base/log.hpp"
 #include "engine/content/binder.hpp"
-#include "engine/content/instantiate.hpp"
 #include "engine/render/light.hpp"
 #include "engine/render/render_assets.hpp"
 #include "engine/render/render_system.hpp"
@@ -24,18 +24,6 @@ constexpr int kMorning = 3;
 
 void setActive(const eng::Ref<eng::Object>& o, bool active) {
   if (eng::Object* obj = o.get()) obj->setActive(active);
-}
-
-// Hides the whole list, then shows the entry of the level (1 = the first); a level beyond the list shows
-// nothing of it.
-void showIntensity(const std::vector<eng::Ref<eng::Object>>& objects, int level) {
-  for (const eng::Ref<eng::Object>& o : objects) setActive(o, false);
-  if (level > 0 && level <= static_cast<int>(objects.size())) setActive(objects[static_cast<size_t>(level - 1)], true);
-}
-
-void attachCopy(const eng::Ref<eng::Object>& effect, int level, eng::Transform& to) {
-  if (level <= 0) return;
-  if (const eng::Object* source = effect.get()) eng::instantiate(*source, to.position(), to.rotation(), &to.object());
 }
 }  // namespace
 
@@ -99,16 +87,16 @@ void LevelWeatherManager::SetScene() {
       music->SetMusicDay();
   }
 
-  showIntensity(_RtsCamFogs, SavedValues::_LevelFog);
-  showIntensity(_RtsCamRains, SavedValues::_LevelRain);
-  showIntensity(_RtsCamSnows, SavedValues::_LevelSnow);
+  weather::showLevel(_RtsCamFogs, SavedValues::_LevelFog);
+  weather::showLevel(_RtsCamRains, SavedValues::_LevelRain);
+  weather::showLevel(_RtsCamSnows, SavedValues::_LevelSnow);
 }
 
 void LevelWeatherManager::AddFpsRainTemplateToTransform(eng::Transform* pTransform) {
   if (!pTransform) return;
-  attachCopy(_FpsRainTemplate, SavedValues::_LevelRain, *pTransform);
-  attachCopy(_FpsFogTemplate, SavedValues::_LevelFog, *pTransform);
-  attachCopy(_FpsSnowTemplate, SavedValues::_LevelSnow, *pTransform);
+  weather::attachEffect(_FpsRainTemplate, SavedValues::_LevelRain, *pTransform);
+  weather::attachEffect(_FpsFogTemplate, SavedValues::_LevelFog, *pTransform);
+  weather::attachEffect(_FpsSnowTemplate, SavedValues::_LevelSnow, *pTransform);
 }
 
 void LevelWeatherManager::describe(eng::Binder<LevelWeatherManager>& b) {

@@ -19,7 +19,9 @@
 #include "sandbox/sandbox_scene_objects_loaded_setter.hpp"
 #include "sandbox/sandbox_selector.hpp"
 #include "sandbox/sandbox_text_trigger.hpp"
+#include "sandbox/snap_point.hpp"
 #include "sandbox/snappable.hpp"
+#include "sandbox/snapping_button.hpp"
 #include "sandbox/sandbox_weather_manager.hpp"
 #include "sandbox/save_button_press.hpp"
 #include "sandbox/scene_data.hpp"
@@ -65,5 +67,8 @@ void registerSandboxTypes() {
   eng::registerType<SignTextController>("SignTextController");
   eng::registerType<SetSignFillingText>("SetSignFillingText");
   eng::registerType<SandboxPauseMenuButtonUpdate>("SandboxPauseMenuButtonUpdate");
+  SnapPoint::registerNames();
+  eng::registerType<SnapPoint>("SnapPoint");
+  eng::registerType<SnappingButton>("SnappingButton");
 }
 }  // namespace game

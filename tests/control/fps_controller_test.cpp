@@ -170,18 +170,30 @@ TEST(FpsControllerCreation, TakesItsOwnMainCameraAndHandsItselfToTheSceneService
     EXPECT_EQ(w.overlay()->crouchButtonCalls(), std::vector<bool>{false});
     EXPECT_EQ(w.hub()->_ActualFpsInstance.get(), nullptr);
   }
-  // In a sandbox scene the sandbox weather gives the body its effects.
+  // In a sandbox scene the sandbox weather gives the body the effects of the weather that is on.
   {
     Rifleman w(FpsOptions{.extra = [](eng::CreationBatch& batch, auto& objects) {
+      SavedValues::_LevelRain = 2;
+      SavedValues::_LevelFog = 0;
+      SavedValues::_LevelSnow = 4;
       eng::Object* o = batch.createObject("Sandbox");
       auto* sandbox = o->addComponent<SandboxController>();
-      sandbox->_SandboxWeatherManager = o->addComponent<SandboxWeatherManager>();
+      auto* weather = o->addComponent<SandboxWeatherManager>();
+      sandbox->_SandboxWeatherManager = weather;
+      for (const char* name : {"FpsRain", "FpsFog", "FpsSnow"}) {
+        eng::Object* effect = batch.createObject(name);
+        effect->setActive(false);
+        (name[3] == 'R' ? weather->_FpsRainPrefab : name[3] == 'F' ? weather->_FpsFogPrefab : weather->_FpsSnowPrefab) =
+            effect;
+      }
       objects["GameController"]->template getComponent<GameController>()->_SandboxController = sandbox;
       objects["Sandbox"] = o;
     }});
-    const auto& bodies = w.component<SandboxWeatherManager>("Sandbox")->bodies();
-    ASSERT_EQ(bodies.size(), 1u);
-    EXPECT_EQ(bodies.front().get(), w.object("Body"));
+    std::vector<std::string> effects;
+    const eng::Object* body = w.object("Body");
+    for (size_t i = 0; i < body->childCount(); ++i)
+      if (body->child(i)->name().rfind("Fps", 0) == 0) effects.push_back(body->child(i)->name());
+    EXPECT_EQ(effects, (std::vector<std::string>{"FpsRain", "FpsSnow"}));
   }
 }
 

@@ -16,6 +16,8 @@
 #include "engine/content/instantiate.hpp"
 #include "engine/io/files.hpp"
 #include "engine/render/camera.hpp"
+#include "engine/render/material.hpp"
+#include "engine/render/render_system.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/ui/ui_graphic.hpp"
 #include "sandbox/item.hpp"
@@ -399,6 +401,10 @@ TEST_F(SavedScenes, ADamagedIndexIsKeptAsideAtTheNextSave) {
 TEST_F(SavedScenes, LateStartOpensTheRequestedSaveWithItsWeatherOrTheAutoSaveWithTheHeldWeather) {
   auto* weather = GameController::_I->object().addComponent<SandboxWeatherManager>();
   sandbox()._SandboxWeatherManager = weather;
+  // The sky tells which day time the weather last applied.
+  weather->_NightSkybox = std::make_shared<eng::Material>();
+  weather->_MorningSkybox = std::make_shared<eng::Material>();
+  std::shared_ptr<eng::Material>& sky = eng::RenderSystem::of(GameController::_I->runtime()).look().sky;
   SavedValues::_LevelDayTime = 3;
   SavedValues::_LevelRain = 2;
   SavedValues::_EnemyAIstartCommand = 1;
@@ -414,6 +420,7 @@ TEST_F(SavedScenes, LateStartOpensTheRequestedSaveWithItsWeatherOrTheAutoSaveWit
   SavedValues::_EnemyAIstartCommand = 0;
   SavedValues::_BriefingText = "";
   SavedValues::_LoadSandboxScene = "Named";
+  sky = nullptr;
   sandbox().LateStart();
   step();
   EXPECT_EQ(sandbox()._NameOfSave, "Named");
@@ -422,26 +429,28 @@ TEST_F(SavedScenes, LateStartOpensTheRequestedSaveWithItsWeatherOrTheAutoSaveWit
   EXPECT_EQ(SavedValues::_LevelRain, 2);
   EXPECT_EQ(SavedValues::_EnemyAIstartCommand, 1);
   EXPECT_EQ(SavedValues::_BriefingText, "Named");
-  EXPECT_EQ(weather->setScenes(), 1);
+  EXPECT_EQ(sky, weather->_MorningSkybox);
   EXPECT_EQ(items().size(), 1u);
   clearScene();
 
   SavedValues::_LevelDayTime = 1;  // the weather of the scene before the battle
   SavedValues::_LoadAutoSave = true;
+  sky = nullptr;
   sandbox().LateStart();
   step();
   EXPECT_FALSE(SavedValues::_LoadAutoSave);
   EXPECT_EQ(SavedValues::_LevelDayTime, 1);
-  EXPECT_EQ(weather->setScenes(), 2);
+  EXPECT_EQ(sky, weather->_NightSkybox);
   EXPECT_EQ(items().size(), 1u);
   clearScene();
 
   // Neither: only the owner is set, to the player's own id for a scene without an owner.
   sandbox()._NameOfSave = "Save";
   SavedValues::ActualOpenedLevelOwnerId = "someone";
+  sky = nullptr;
   sandbox().LateStart();
   EXPECT_EQ(SavedValues::ActualOpenedLevelOwnerId, SavedValues::pId);
-  EXPECT_EQ(weather->setScenes(), 2);
+  EXPECT_EQ(sky, nullptr) << "the weather is not applied again";
   EXPECT_TRUE(items().empty());
 }
 
