@@ -1,7 +1,8 @@
 #pragma once
 // FpsController_Soldier_StaticMachinegun: the first-person controller of an emplaced machine gun the
-// player's soldier sat down at. Until the machine-gun work fills it in, it is only found and removed when
-// the player leaves the gun; its own steps and operations do nothing.
+// player's soldier sat down at. Until the machine-gun work fills it in, it only switches the overlay to the
+// machine-gun layout when it is made, and is found and removed when the player leaves the gun; its other
+// steps and operations do nothing.
 #include "control/fps_controller.hpp"
 
 namespace game {
@@ -12,7 +13,7 @@ class FpsController_Soldier_StaticMachinegun : public FpsController {
   void PlayerRotation(float, float) override {}
   void PlayerFiring() override {}
 
-  void onCreate() override {}
+  void onCreate() override;
   void onEnable() override {}
   void onFrame() override {}
   void onPhysicsStep() override {}

@@ -1,5 +1,6 @@
 #include "control/fps_desktop_controls.hpp"
 
+#include "control/fps_canvas_update_buttons.hpp"
 #include "control/fps_controller.hpp"
 #include "core/game_controller.hpp"
 #include "core/mode_manager.hpp"
@@ -56,12 +57,42 @@ void FpsDesktopControls::onFrame() {
   }
   if (firing_ && !in->mouseButton(0)) releaseFire();
 
+  seatKeys(*in, hub);
+
   if (in->mouseButtonDown(1))
     for (FpsController* controller : eng::findObjectsOfType<FpsController>())
       if (controller->isActiveAndEnabled()) {
         controller->AimingButtonPressed();
         break;
       }
+}
+
+void FpsDesktopControls::seatKeys(const eng::Input& in, const GameController* hub) {
+  FpsCanvasUpdateButtons* overlay = hub->_FpsCanvasUpdateButtons.get();
+  if (!overlay) return;
+  // F is the interact button, so it works only while the button is shown.
+  const eng::Object* interact = overlay->_InteractButton.get();
+  if (in.keyDown(eng::Key::F) && interact && interact->activeInHierarchy()) overlay->PressInteractButton();
+  if (overlay->inCarLayout()) {
+    using Press = void (FpsCanvasUpdateButtons::*)();
+    struct Pedal {
+      eng::Key key;
+      Press press, release;
+    };
+    static constexpr Pedal kPedals[] = {
+        {eng::Key::W, &FpsCanvasUpdateButtons::CarControlPressUp, &FpsCanvasUpdateButtons::CarControlReleaseUp},
+        {eng::Key::S, &FpsCanvasUpdateButtons::CarControlPressDown, &FpsCanvasUpdateButtons::CarControlReleaseDown},
+        {eng::Key::A, &FpsCanvasUpdateButtons::CarControlPressLeft, &FpsCanvasUpdateButtons::CarControlReleaseLeft},
+        {eng::Key::D, &FpsCanvasUpdateButtons::CarControlPressRight,
+         &FpsCanvasUpdateButtons::CarControlReleaseRight}};
+    for (const Pedal& pedal : kPedals) {
+      if (in.keyDown(pedal.key)) (overlay->*pedal.press)();
+      if (in.keyUp(pedal.key)) (overlay->*pedal.release)();
+    }
+    if (in.keyDown(eng::Key::Q)) overlay->LeaveCar();
+  } else if (overlay->inMg42Layout() && in.keyDown(eng::Key::Q)) {
+    if (ModeManager* modes = hub->ModeManager()) modes->LeaveMG42machinegun();
+  }
 }
 
 void FpsDesktopControls::onDisable() {

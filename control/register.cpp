@@ -2,14 +2,20 @@
 #include "control/bolt_mechanism.hpp"
 #include "control/cam_fps_hands_follow.hpp"
 #include "control/camera_controls.hpp"
+#include "control/crosshair.hpp"
+#include "control/fps_canvas_update_buttons.hpp"
+#include "control/fps_car.hpp"
 #include "control/fps_controller.hpp"
 #include "control/fps_controller_soldier_ww1.hpp"
 #include "control/fps_desktop_controls.hpp"
 #include "control/fps_gun_animations.hpp"
+#include "control/fps_overlay_pieces.hpp"
 #include "control/fps_shot_trail.hpp"
 #include "control/freeview_camera.hpp"
 #include "control/gun_positioning.hpp"
+#include "control/interactables.hpp"
 #include "control/menu_camera_detail.hpp"
+#include "control/scope_sight.hpp"
 #include "control/shell_ejector.hpp"
 #include "control/shot_effect_lifetime_check.hpp"
 #include "control/tps_raycast_camera.hpp"
@@ -48,6 +54,25 @@ void registerControlTypes() {
   eng::registerType<GunPositioning>("GunPositioning");
   eng::registerType<Piston>("Piston");
   eng::registerType<PitchChanger>("PitchChanger");
+  eng::registerType<Crosshair>("Crosshair");
+  eng::registerEnum<CrosshairScript::LineDirection>("CrosshairScript.LineDirection",
+                                                    {{"Up", CrosshairScript::LineDirection::Up},
+                                                     {"Down", CrosshairScript::LineDirection::Down},
+                                                     {"Left", CrosshairScript::LineDirection::Left},
+                                                     {"Right", CrosshairScript::LineDirection::Right}});
+  eng::registerType<CrosshairScript>("CrosshairScript");
+  eng::registerType<FpsCanvasUpdateButtons>("FpsCanvasUpdateButtons");
+  eng::registerType<ScopeSight>("ScopeSight");
+  eng::registerType<Mg42interactable>("Mg42interactable");
+  eng::registerType<DrivableCarInteractable>("DrivableCarInteractable");
+  eng::registerType<FpsCar>("FpsCar");
+  eng::registerType<FpsAimingButton>("FpsAimingButton");
+  eng::registerType<FpsCanvasScopeController>("FpsCanvasScopeController");
+  eng::registerType<CamWaterActivator>("CamWaterActivator");
+  eng::registerType<LadderTrigger>("LadderTrigger");
+  eng::registerType<FpsLevelSetter>("FpsLevelSetter");
+  eng::registerType<FpsCanvasUpdateUi>("FpsCanvasUpdateUi");
+  eng::registerType<FpsHoldButton>("FpsHoldButton");
   addShotEffectLifetimeCheck();
 }
 }  // namespace game

@@ -16,11 +16,12 @@
 #include "core/building_controller.hpp"
 #include "core/click_sound.hpp"
 #include "core/faction_controller.hpp"
-#include "core/fps_canvas_update_buttons.hpp"
+#include "control/fps_canvas_update_buttons.hpp"
 #include "control/fps_controller.hpp"
 #include "core/game_controller.hpp"
 #include "units/plane_path_trigger.hpp"
 #include "sandbox/player_cover_points_manager.hpp"
+#include "units/realistic_car_controller.hpp"
 #include "core/ranks.hpp"
 #include "sandbox/sandbox_controller.hpp"
 #include "core/saved_values.hpp"
@@ -219,6 +220,16 @@ void ModeManager::onFrame() {
 }
 
 void ModeManager::EscapeFpsMode() {
+  // A seated player gets up first, so that the hand-back rebuilds the soldier and not a body left inactive
+  // beside a gun still firing or a car still driving. Without a free exit the car keeps him, as its leave
+  // button does.
+  if (!eng::findObjectsOfType<FpsController_Soldier_StaticMachinegun>().empty()) {
+    LeaveMG42machinegun();
+  } else if (FpsCanvasUpdateButtons* overlay = FpsCanvasUpdateButtons::_I.get();
+             overlay && overlay->_RealisticCarController) {
+    overlay->LeaveCar();
+    if (overlay->_RealisticCarController) return;
+  }
   LeaveFpsMode();
   ChangeToRts();
   PlayClickSound(*this);

@@ -64,7 +64,8 @@ class ModeManager : public eng::Component {
   void ChangeToRts();
   // Lets go of the touch joystick and look pad, unless the battle has ended.
   void ControlAllReset();
-  // Hands the player's unit back to the AI and returns to the strategy view (the Escape key).
+  // Hands the player's unit back to the AI and returns to the strategy view (the Escape key). A player at
+  // an emplaced machine gun or in a car gets up or out first; in a car with no free exit nothing happens.
   void EscapeFpsMode();
   // Rebuilds the AI unit of the player's body with the body's health, damage, path and kit, on the player's
   // side, and removes the body. Nothing happens without a body.

@@ -15,8 +15,6 @@
 #include "core/building_controller.hpp"
 #include "core/button_conditional_formating.hpp"
 #include "core/chapter_conditionable.hpp"
-#include "core/crosshair.hpp"
-#include "core/scope_sight.hpp"
 #include "core/cutscene_activator.hpp"
 #include "core/cutscene_skipper.hpp"
 #include "core/cutscener.hpp"
@@ -25,7 +23,6 @@
 #include "core/enemy_battle_comand.hpp"
 #include "core/enums/global_enums.hpp"
 #include "core/faction_controller.hpp"
-#include "core/fps_canvas_update_buttons.hpp"
 #include "core/game_controller.hpp"
 #include "core/info_box.hpp"
 #include "core/info_controller.hpp"
@@ -96,8 +93,6 @@ void registerCoreTypes() {
   eng::registerType<BuildEnemyFormation>("BuildEnemyFormation");
   eng::registerType<ButtonConditionalFormating>("ButtonConditionalFormating");
   eng::registerType<StrategyMarker>("StrategyMarker");
-  eng::registerType<Crosshair>("Crosshair");
-  eng::registerType<FpsCanvasUpdateButtons>("FpsCanvasUpdateButtons");
   eng::registerType<VoiceoverManager>("VoiceoverManager");
 
   // Sides, armies and battle commands. The unit-type records name unit templates, whose classes the units
@@ -169,7 +164,6 @@ void registerCoreTypes() {
   // The battle start's counter snapshot belongs with the units; it is registered here while the units'
   // own registration is being reworked.
   eng::registerType<InitialPlayerStats>("InitialPlayerStats");
-  eng::registerType<ScopeSight>("ScopeSight");
 }
 
 }  // namespace game

@@ -1,9 +1,9 @@
 #pragma once
-// SandboxFpsUnitTrigger: a placed editor item that hands a unit to the player in first person when it is
-// entered. Its colliders stay off while the editor runs and come on when the sandbox battle starts. Until
-// the trigger work fills it in, it only keeps the collider switches it was given.
-#include <vector>
-
+// SandboxFpsUnitTrigger: a placed editor item that makes the first own unit walking into it the player's
+// first-person unit. Only one such item exists at a time: the one that starts last removes the others. Its
+// trigger collider stays off while the editor runs; the battle start switches it on (arming it), and one
+// second later the item removes itself, so only units that enter within that second are handed over.
+#include "engine/physics/physics_types.hpp"
 #include "engine/runtime/object.hpp"
 #include "engine/runtime/ref.hpp"
 
@@ -16,18 +16,25 @@ namespace game {
 
 class Item;
 
-class SandboxFpsUnitTrigger : public eng::Component {
+class SandboxFpsUnitTrigger : public eng::Component, public eng::PhysicsListener {
  public:
-  eng::Ref<Item> _MyItem;  // the placed item the trigger belongs to
-  eng::Ref<eng::Object> _EditorVisual;  // the marker shown only while editing
+  static constexpr float kLifetimeAfterArming = 1;
 
-  void ActivateColliders(bool active) { colliderSwitches_.push_back(active); }
-  const std::vector<bool>& colliderSwitches() const { return colliderSwitches_; }
+  bool _TriggerStart = false;  // armed by the battle start
+  bool _Triggered = false;     // a unit was handed over
+  eng::Ref<Item> _MyItem;      // the placed item the trigger belongs to
+  eng::Ref<eng::Object> _TriggerCollider;
+  eng::Ref<eng::Object> _EditorVisual;  // the marker the editor shows or hides with its other markers
+  float _DestroyTimer = 0;               // seconds since arming
+
+  void ActivateColliders(bool pActivate);
+
+  void onStart() override;
+  void onEnable() override;
+  void onFrame() override;
+  void onTriggerEnter(eng::Collider& other) override;
 
   static void describe(eng::Binder<SandboxFpsUnitTrigger>& b);
-
- private:
-  std::vector<bool> colliderSwitches_;
 };
 
 }  // namespace game

@@ -1,8 +1,10 @@
 #include "units/soldier_ww1_fps.hpp"
 
+#include "control/fps_car.hpp"
 #include "control/fps_controller_artillery.hpp"
 #include "control/fps_controller_tank.hpp"
 #include "control/fps_controller.hpp"
+#include "control/fps_overlay_pieces.hpp"
 #include "core/game_controller.hpp"
 #include "core/mode_manager.hpp"
 #include "engine/base/random.hpp"
@@ -68,6 +70,7 @@ void SoldierWW1_FPS::TakeDamage(int pDamage, GlobalEnums::TypeOfDamage typeOfDam
     }
     BombBlastArea(pDamage);
   }
+  if (FpsCanvasScopeController* wound = eng::findObjectOfType<FpsCanvasScopeController>()) wound->ShowHitVisual();
   if (_Health <= 0) {
     _IsAlive = false;
     Die(typeOfDamage);
@@ -115,6 +118,7 @@ void SoldierWW1_FPS::Die(GlobalEnums::TypeOfDamage) {
       at.setPosition(at.position() + eng::Vec3{0, kDeathLift, 0});
       modes->FPShandsDie(at);
       if (_AutoDestroyActualFpsInstanceOnDeath && h) {
+        if (FpsCar* car = _FpsCar.get()) car->InstantiateNonRidableCar();
         if (FpsController* active = h->_ActualFpsInstance.get()) eng::destroy(&active->object());
         h->_ActualFpsInstance.reset();
       }
@@ -154,7 +158,8 @@ void SoldierWW1_FPS::describe(eng::Binder<SoldierWW1_FPS>& b) {
       .field("_DeathOverrideTransform", &S::_DeathOverrideTransform)
       .field("_AutoDestroyActualFpsInstanceOnDeath", &S::_AutoDestroyActualFpsInstanceOnDeath)
       .field("_CameraTransform", &S::_CameraTransform)
-      .field("_AiTargetingTransform", &S::_AiTargetingTransform);
+      .field("_AiTargetingTransform", &S::_AiTargetingTransform)
+      .field("_FpsCar", &S::_FpsCar);
 }
 
 }  // namespace game

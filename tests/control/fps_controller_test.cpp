@@ -13,7 +13,7 @@
 #include "control/fps_controller_tank.hpp"
 #include "control/i_interactable.hpp"
 #include "core/saved_values.hpp"
-#include "core/scope_sight.hpp"
+#include "control/scope_sight.hpp"
 #include "core/voiceover_manager.hpp"
 #include "sandbox/sandbox_controller.hpp"
 #include "sandbox/sandbox_weather_manager.hpp"
@@ -153,10 +153,11 @@ TEST(FpsControllerCreation, TakesItsOwnMainCameraAndHandsItselfToTheSceneService
     EXPECT_EQ(w.eyes()->farClip, 2000);
     EXPECT_EQ(c->_ScopeSight->_ScopeCam->farClip, 2000);
     EXPECT_FALSE(SavedValues::_IsFpsCrouching);
-    EXPECT_EQ(w.overlay()->crouchButtonCalls(), std::vector<bool>{true});
+    EXPECT_TRUE(w.shown("Crouch Button"));
     EXPECT_TRUE(w.overlay()->_IsSovietAtTheMoment);
     EXPECT_TRUE(w.hub()->_VoiceoverManager->_IsSovietUnit);
-    EXPECT_EQ(w.overlay()->grenadeIconUpdates(), 1);
+    EXPECT_TRUE(w.overlay()->_GrenadeIconSOVIET->enabled()) << "the Soviet grenade on the Allied side";
+    EXPECT_FALSE(w.overlay()->_GrenadeIconGB->enabled());
     EXPECT_EQ(w.hub()->_ActualFpsInstance.get(), c);
   }
   {
@@ -167,7 +168,7 @@ TEST(FpsControllerCreation, TakesItsOwnMainCameraAndHandsItselfToTheSceneService
     }});
     EXPECT_EQ(w.eyes()->farClip, 1000) << "only above quality 3";
     EXPECT_FALSE(w.fps()->_HasShootAnimation) << "a plane reads no animator";
-    EXPECT_EQ(w.overlay()->crouchButtonCalls(), std::vector<bool>{false});
+    EXPECT_FALSE(w.shown("Crouch Button"));
     EXPECT_EQ(w.hub()->_ActualFpsInstance.get(), nullptr);
   }
   // In a sandbox scene the sandbox weather gives the body the effects of the weather that is on.
@@ -400,12 +401,14 @@ TEST(FpsControllerAiming, TheCrosshairFadesAndTheScopeFollows) {
   EXPECT_TRUE(fps->_IsAiming);
   EXPECT_EQ(w.crosshairGroup()->alpha, 0);
   EXPECT_EQ(fps->_Crosshair.get(), w.component<Crosshair>("Crosshair")) << "looked up in the scene";
+  EXPECT_EQ(fps->_ScopeSight->_DesiredAlpha, 1);
   fps->AimingButtonPressed();
   EXPECT_EQ(w.crosshairGroup()->alpha, 1);
+  EXPECT_EQ(fps->_ScopeSight->_DesiredAlpha, 0);
   fps->_HideCrosshairOnAiming = false;
   fps->SetAiming(true);
   EXPECT_EQ(w.crosshairGroup()->alpha, 1);
-  EXPECT_EQ(fps->_ScopeSight->aimingCalls(), (std::vector<bool>{true, false, true}));
+  EXPECT_EQ(fps->_ScopeSight->_DesiredAlpha, 1);
   // Enabling again shows the crosshair by the aiming state.
   fps->setEnabled(false);
   fps->setEnabled(true);
@@ -504,10 +507,10 @@ TEST(FpsControllerInteraction, ATriggerShowsTheButtonAndPressInteractUsesTheThin
   FpsController* fps = w.fps();
   FakeInteractable* thing = w.component<FakeInteractable>("Thing");
   w.step(3);
-  EXPECT_TRUE(w.overlay()->interactButtonCalls().empty());
+  EXPECT_FALSE(w.shown("Interact Button"));
   w.object("Body")->transform().setPosition({0, 0.05f, 3});
   w.step(2);
-  EXPECT_EQ(w.overlay()->interactButtonCalls(), std::vector<bool>{true});
+  EXPECT_TRUE(w.shown("Interact Button"));
   EXPECT_EQ(fps->InteractingObject(), thing);
   EXPECT_EQ(thing->labels, 1);
 
@@ -521,7 +524,7 @@ TEST(FpsControllerInteraction, ATriggerShowsTheButtonAndPressInteractUsesTheThin
   }
   w.object("Body")->transform().setPosition({0, 0.05f, -10});
   w.step(2);
-  EXPECT_EQ(w.overlay()->interactButtonCalls(), (std::vector<bool>{true, false}));
+  EXPECT_FALSE(w.shown("Interact Button"));
   EXPECT_EQ(fps->InteractingObject(), nullptr);
   fps->PressInteract();
   EXPECT_EQ(thing->uses, 1);
@@ -539,7 +542,7 @@ TEST(FpsControllerInteraction, ATriggerShowsTheButtonAndPressInteractUsesTheThin
   Rifleman off(FpsOptions{.at = {0, 0.05f, 3}, .setup = [](FpsController& c) { c._UnitCanInteract = false; },
                           .extra = extra});
   off.step(3);
-  EXPECT_TRUE(off.overlay()->interactButtonCalls().empty());
+  EXPECT_FALSE(off.shown("Interact Button"));
 }
 
 // The desktop mouse in the first-person mode: a locked, hidden pointer whose motion looks, the left button

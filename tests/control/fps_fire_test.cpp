@@ -258,8 +258,8 @@ TEST_F(FpsFire, BoneDamageGoesByDifficultyAndHeadWhileVehiclesAndPropsTakeItPlai
     EXPECT_EQ(t.prop->hits, std::vector<int>{kDamage});
     EXPECT_EQ(SavedValues::_FpsShotsFired, 4);
     EXPECT_EQ(SavedValues::_FpsHeadshots, 1);
-    EXPECT_EQ(w.overlay()->enemyHits(), 2);
-    EXPECT_EQ(w.overlay()->headshotHits(), 1);
+    EXPECT_EQ(w.flashes("Hit Marker"), 2);
+    EXPECT_EQ(w.flashes("Headshot Marker"), 1);
     EXPECT_EQ(w.live("Blood"), 2);
     EXPECT_EQ(w.live("Vehicle Hit"), 1);
     EXPECT_EQ(w.live("Ground Hit"), 1);
@@ -285,7 +285,7 @@ TEST_F(FpsFire, FriendlyFireLoneAndBodylessBones) {
 
   // A bone without a soldier shows the marker and nothing more.
   w.shootAt(kLoneBoneX);
-  EXPECT_EQ(w.overlay()->enemyHits(), 2);
+  EXPECT_EQ(w.flashes("Hit Marker"), 2);
   EXPECT_EQ(w.live("Blood"), 1);
   w.step();
   EXPECT_EQ(t.loneBone->velocity().z, 0);
@@ -294,7 +294,7 @@ TEST_F(FpsFire, FriendlyFireLoneAndBodylessBones) {
   w.shootAt(kBodylessBoneX);
   ASSERT_EQ(t.enemy->taken.size(), 1u);
   EXPECT_EQ(t.enemy->taken[0].amount, 150);
-  EXPECT_EQ(w.overlay()->headshotHits(), 1);
+  EXPECT_EQ(w.flashes("Headshot Marker"), 1);
   EXPECT_EQ(w.live("Blood"), 2);
 }
 

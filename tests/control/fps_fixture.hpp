@@ -10,8 +10,8 @@
 
 #include "control/fps_desktop_controls.hpp"
 #include "control/fps_controller.hpp"
-#include "core/crosshair.hpp"
-#include "core/fps_canvas_update_buttons.hpp"
+#include "control/crosshair.hpp"
+#include "control/fps_canvas_update_buttons.hpp"
 #include "core/game_types.hpp"
 #include "engine/anim/anim_library.hpp"
 #include "engine/anim/animator.hpp"
@@ -23,10 +23,18 @@
 #include "engine/render/camera.hpp"
 #include "engine/runtime/time.hpp"
 #include "engine/ui/register.hpp"
+#include "engine/ui/ui_graphic.hpp"
 #include "engine/ui/ui_group.hpp"
 #include "tests/core/hub_fixture.hpp"
 
 namespace game::testing_fps {
+
+// Counts how often its object was shown: an overlay marker's flash restarts whatever runs on enable.
+class EnableCounter : public eng::Component {
+ public:
+  int enables = 0;
+  void onEnable() override { ++enables; }
+};
 
 inline const eng::AnimGraph* armsGraph() {
   eng::AnimGraphLibrary::instance().setRoot(WW_SOURCE_DIR "/content");
@@ -59,6 +67,7 @@ class FpsWorld : public testing_hub::HubWorld {
     start("Scene_Fps");
     step();  // everything starts; the mode manager opens in the build mode
     modes()->_GameMode = GlobalEnums::GameMode::Fps;
+    for (const char* marker : {"Hit Marker", "Headshot Marker"}) component<EnableCounter>(marker)->enables = 0;
   }
 
   Controller* fps() const { return component<Controller>("Body"); }
@@ -67,6 +76,8 @@ class FpsWorld : public testing_hub::HubWorld {
   eng::Camera* weaponCamera() const { return component<eng::Camera>("Weapon Camera"); }
   FpsCanvasUpdateButtons* overlay() const { return component<FpsCanvasUpdateButtons>("FPSCanvas"); }
   eng::UiGroup* crosshairGroup() const { return component<eng::UiGroup>("Crosshair"); }
+  // Times the hit marker and the headshot marker were flashed since the overlay opened.
+  int flashes(const char* marker) const { return component<EnableCounter>(marker)->enables; }
   eng::ScriptedInput& script() { return eng::Input::current()->scripted(); }
   eng::Input& input() { return *eng::Input::current(); }
   eng::Vec3 feet() const { return object("Body")->transform().position(); }
@@ -102,6 +113,17 @@ class FpsWorld : public testing_hub::HubWorld {
     eng::Object* cross = make("Crosshair", canvas);
     cross->addComponent<eng::UiGroup>();
     hub->_Crosshair = cross->addComponent<Crosshair>();
+    FpsCanvasUpdateButtons* overlay = hub->_FpsCanvasUpdateButtons.get();
+    overlay->_Crosshair = hub->_Crosshair;
+    overlay->_CrouchButton = make("Crouch Button", canvas)->template addComponent<eng::UiImage>();
+    overlay->_InteractButton = make("Interact Button", canvas);
+    overlay->_GrenadeIconGB = make("Grenade GB", canvas)->template addComponent<eng::UiImage>();
+    overlay->_GrenadeIconSOVIET = make("Grenade SOVIET", canvas)->template addComponent<eng::UiImage>();
+    overlay->_GrenadeIconGER = make("Grenade GER", canvas)->template addComponent<eng::UiImage>();
+    overlay->_CrossHairHitEffect = make("Hit Marker", canvas);
+    objects["Hit Marker"]->template addComponent<EnableCounter>();
+    overlay->_HeadshotHitEffect = make("Headshot Marker", canvas);
+    objects["Headshot Marker"]->template addComponent<EnableCounter>();
 
     eng::Object* walking = make("Walking");
     walking->setActive(false);

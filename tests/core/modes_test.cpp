@@ -12,7 +12,7 @@
 #include "core/ranks.hpp"
 #include "core/build_slot.hpp"
 #include "core/building_controller.hpp"
-#include "core/fps_canvas_update_buttons.hpp"
+#include "control/fps_canvas_update_buttons.hpp"
 #include "core/scenes_controller.hpp"
 #include "control/fps_controller_artillery.hpp"
 #include "control/fps_controller_soldier_static_machinegun.hpp"
@@ -333,7 +333,7 @@ TEST(ModeManager, SandboxStartSavesShowsTheBriefingAndPreparesTheUnitsOnceAfterA
   EXPECT_TRUE(w.shown("Take cover FPS"));
   EXPECT_TRUE(w.shown("Take cover RTS"));
   EXPECT_TRUE(w.shown("Text trigger collider"));
-  EXPECT_EQ(w.component<SandboxFpsUnitTrigger>("FpsTrigger")->colliderSwitches(), std::vector<bool>{true});
+  EXPECT_TRUE(w.component<SandboxFpsUnitTrigger>("FpsTrigger")->_TriggerStart);
   EXPECT_EQ(roads->colliderRegenerations(), 1);
   ASSERT_NE(roadObject->getComponent<eng::MeshCollider>()->mesh(), nullptr);
   EXPECT_EQ(roadObject->getComponent<eng::MeshCollider>()->mesh()->name(),
@@ -538,15 +538,19 @@ TEST(ModeManager, LeavingTheMachineGunBringsBackTheGunAndTheSoldierOnItsSide) {
   body->_Faction = Faction::Ally;
   auto* buttons = w.runtime().createObject("Buttons")->addComponent<FpsCanvasUpdateButtons>();
   w.hub()->_FpsCanvasUpdateButtons = buttons;
+  buttons->_DefaultLayout = w.runtime().createObject("Default layout");
+  buttons->_Mg42Layout = w.runtime().createObject("Machine-gun layout");
   w.hub()->_ActualFpsInstance = soldier->addComponent<FpsController>();
   w.step();
   body->UnregisterSoldier();
   soldier->setActive(false);
   w.hub()->_InteractingMg42 = gun;
+  buttons->ActivateMg42Layout();
 
   modes->LeaveMG42machinegun();
   w.step();
-  EXPECT_EQ(buttons->defaultLayouts(), 1);
+  EXPECT_TRUE(buttons->_DefaultLayout->activeSelf());
+  EXPECT_FALSE(buttons->_Mg42Layout->activeSelf());
   EXPECT_TRUE(gun->activeSelf());
   EXPECT_EQ(w.hub()->_InteractingMg42.get(), nullptr);
   EXPECT_TRUE(w.live<FpsController_Soldier_StaticMachinegun>().empty());

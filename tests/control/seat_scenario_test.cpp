@@ -1,0 +1,239 @@
+// The shipped infantry battle played from its script with a player at the desktop: a taken-over rifleman
+// walks to the emplaced machine gun behind the Allied line (the interact button shows its label), F seats
+// him and Q stands him up; at the parked car F seats him, the pedal keys write the car's axes and Q gets him
+// out; seated at the gun again, Escape brings the emplacement back and hands a rebuilt AI rifleman back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "control/fps_canvas_update_buttons.hpp"
+#include "control/fps_controller_soldier_static_machinegun.hpp"
+#include "control/fps_controller_soldier_ww1.hpp"
+#include "core/battle_script.hpp"
+#include "core/game_controller.hpp"
+#include "core/game_types.hpp"
+#include "core/mode_manager.hpp"
+#include "engine/app/engine_types.hpp"
+#include "engine/input/input.hpp"
+#include "engine/runtime/runtime.hpp"
+#include "engine/ui/ui_graphic.hpp"
+#include "tests/control/pick_rifleman.hpp"
+#include "units/realistic_car_controller.hpp"
+#include "units/soldier_ww1_fps.hpp"
+#include "units/soldier_ww1_private.hpp"
+
+namespace game {
+namespace {
+
+using testing_control::pickRifleman;
+
+class SeatScenario : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    eng::registerEngineTypes();
+    registerGameTypes();
+  }
+};
+
+eng::Object* named(const std::string& name) {
+  for (eng::Object* o : eng::Runtime::current()->objects())
+    if (o && o->name() == name && o->activeInHierarchy() && !o->isDestroying()) return o;
+  return nullptr;
+}
+
+bool interactShown(const FpsCanvasUpdateButtons& overlay) {
+  const eng::Object* button = overlay._InteractButton.get();
+  return button && button->activeInHierarchy();
+}
+
+std::string interactLabel(const FpsCanvasUpdateButtons& overlay) {
+  const eng::UiText* text = overlay._InteractButtonText.get();
+  return text ? text->text : "";
+}
+
+TEST_F(SeatScenario, TheRiflemanMansTheGunDrivesTheCarAndEscapeGetsHimUpFirst) {
+  std::string error;
+  auto script = loadBattleScript(WW_SOURCE_DIR "/content/scripts/sample_battle.json", &error);
+  ASSERT_TRUE(script) << error;
+
+  enum class Phase { Skipping, Waiting, Clicked, ToGun, Seated, Standing, ToCar, Driving, Pedals, Out, BackToGun,
+                     SeatedAgain, Escaped, Done };
+  Phase phase = Phase::Skipping;
+  int frames = 0;
+  std::vector<std::string> reached;
+  std::set<uint64_t> riflemenBefore;
+  eng::Ref<SoldierWW1_FPS> body;
+  eng::Ref<RealisticCarController> car;
+  bool walking = false;
+  int rebuilt = 0;
+
+  auto next = [&](Phase p, const std::string& what) {
+    reached.push_back(what);
+    phase = p;
+    frames = 0;
+  };
+  // Turns the body toward a point with the mouse and walks while it faces it; true once the interact button
+  // shows that thing's label.
+  auto walkTo = [&](eng::ScriptedInput& player, const FpsCanvasUpdateButtons& overlay, const eng::Object& goal,
+                    const std::string& label) {
+    if (interactShown(overlay) && interactLabel(overlay) == label) {
+      if (walking) player.keyUp(eng::Key::W);
+      walking = false;
+      return true;
+    }
+    const eng::Vec3 to = goal.transform().position() - body->transform().position();
+    float want = std::atan2(to.x, to.z) * 57.29578f;
+    float error = want - body->transform().eulerAngles().y;
+    while (error > 180) error -= 360;
+    while (error < -180) error += 360;
+    // 0.12 degrees of turn per pixel of pointer motion at the default look sensitivity.
+    if (std::fabs(error) > 2) player.mouseMotion({std::fmax(-200.0f, std::fmin(200.0f, error / 0.12f)), 0});
+    const bool facing = std::fabs(error) < 20;
+    if (facing && !walking) player.keyDown(eng::Key::W);
+    if (!facing && walking) player.keyUp(eng::Key::W);
+    walking = facing;
+    return false;
+  };
+
+  auto afterFrame = [&](double seconds) {
+    eng::Input* in = eng::Input::current();
+    GameController* hub = GameController::_I.get();
+    ModeManager* modes = hub ? hub->ModeManager() : nullptr;
+    FpsCanvasUpdateButtons* overlay = hub ? hub->_FpsCanvasUpdateButtons.get() : nullptr;
+    if (!in || !modes || !overlay) return;
+    eng::ScriptedInput& player = in->scripted();
+    ++frames;
+    const auto gunBodies = eng::findObjectsOfType<FpsController_Soldier_StaticMachinegun>();
+    const bool needsBody = phase > Phase::Clicked && phase < Phase::Escaped;
+    if (needsBody && !body) return next(Phase::Done, "body lost");
+    switch (phase) {
+      case Phase::Skipping: {
+        if (!named("Cutscene")) return next(Phase::Waiting, "cutscene gone");
+        if (frames % 6 == 0) player.click(0, {960, 100});
+        return;
+      }
+      case Phase::Waiting: {
+        if (seconds < 5) return;
+        eng::Vec2 at;
+        if (!pickRifleman(&at)) return;
+        for (SoldierWW1_Private* s : eng::findObjectsOfType<SoldierWW1_Private>())
+          riflemenBefore.insert(eng::Ref<SoldierWW1_Private>(s).key());
+        player.mouseMove(at);
+        player.click(0, at);
+        return next(Phase::Clicked, "click");
+      }
+      case Phase::Clicked: {
+        if (!modes->PlayingFpsCharacter()) {
+          if (frames > 300) next(Phase::Done, "no take-over");
+          return;
+        }
+        if (!body) {
+          body = modes->PlayingFpsCharacter();
+          frames = 0;
+        }
+        if (frames < 30) return;
+        return next(Phase::ToGun, "taken over");
+      }
+      case Phase::ToGun: {
+        if (frames > 1500) return next(Phase::Done, "gun not reached");
+        if (!walkTo(player, *overlay, *named("MG42 Seat Trigger"), "Man the gun")) return;
+        player.tapKey(eng::Key::F);
+        return next(Phase::Seated, "at the gun");
+      }
+      case Phase::Seated: {
+        if (frames < 3) return;
+        if (gunBodies.size() != 1 || body->object().activeSelf() || named("MG42") || !overlay->inMg42Layout())
+          return next(Phase::Done, "not seated");
+        player.tapKey(eng::Key::Q);
+        return next(Phase::Standing, "seated");
+      }
+      case Phase::Standing: {
+        if (frames < 3) return;
+        if (!gunBodies.empty() || !body->object().activeSelf() || !named("MG42") || overlay->inMg42Layout())
+          return next(Phase::Done, "not standing");
+        return next(Phase::ToCar, "stood up");
+      }
+      case Phase::ToCar: {
+        if (frames > 1500) return next(Phase::Done, "car not reached");
+        eng::Object* door = named("Door Trigger");
+        if (!door) return next(Phase::Done, "no parked car");
+        if (!walkTo(player, *overlay, *door, "Drive")) return;
+        player.tapKey(eng::Key::F);
+        return next(Phase::Driving, "at the car");
+      }
+      case Phase::Driving: {
+        if (frames < 3) return;
+        car = overlay->_RealisticCarController.get();
+        if (!car || body->object().activeSelf() || named("Door Trigger") || !overlay->inCarLayout())
+          return next(Phase::Done, "not in the car");
+        player.keyDown(eng::Key::W);
+        player.keyDown(eng::Key::A);
+        return next(Phase::Pedals, "in the car");
+      }
+      case Phase::Pedals: {
+        if (frames == 3) {
+          if (!car || car->_VertAxis != 1 || car->_HorAxis != -1) return next(Phase::Done, "no pedals");
+          player.keyUp(eng::Key::W);
+          player.keyUp(eng::Key::A);
+          player.keyDown(eng::Key::S);
+          return;
+        }
+        if (frames < 6) return;
+        if (!car || car->_VertAxis != -1 || car->_HorAxis != 0) return next(Phase::Done, "no release");
+        player.keyUp(eng::Key::S);
+        player.tapKey(eng::Key::Q);
+        return next(Phase::Out, "pedals held");
+      }
+      case Phase::Out: {
+        if (frames < 3) return;
+        if (car || overlay->_RealisticCarController || !body->object().activeSelf() || !named("Door Trigger"))
+          return next(Phase::Done, "not out");
+        walking = false;
+        return next(Phase::BackToGun, "out of the car");
+      }
+      case Phase::BackToGun: {
+        if (frames > 1500) return next(Phase::Done, "gun not reached again");
+        if (!walkTo(player, *overlay, *named("MG42 Seat Trigger"), "Man the gun")) return;
+        player.tapKey(eng::Key::F);
+        return next(Phase::SeatedAgain, "back at the gun");
+      }
+      case Phase::SeatedAgain: {
+        if (frames < 3) return;
+        if (gunBodies.size() != 1) return next(Phase::Done, "not seated again");
+        player.tapKey(eng::Key::Escape);
+        return next(Phase::Escaped, "seated again");
+      }
+      case Phase::Escaped: {
+        if (frames < 3) return;
+        if (modes->_GameMode != GlobalEnums::GameMode::Strategy || body || !gunBodies.empty() || !named("MG42") ||
+            hub->_InteractingMg42)
+          return next(Phase::Done, "escape left something behind");
+        for (SoldierWW1_Private* s : eng::findObjectsOfType<SoldierWW1_Private>())
+          if (!riflemenBefore.count(eng::Ref<SoldierWW1_Private>(s).key())) ++rebuilt;
+        return next(Phase::Done, "handed back");
+      }
+      case Phase::Done: return;
+    }
+  };
+
+  BattleRunOptions options;
+  options.contentDir = WW_SOURCE_DIR "/content";
+  options.afterFrame = afterFrame;
+  std::ostringstream out;
+  BattleRunResult result;
+  runBattleScript(*script, options, out, &result);
+
+  const std::vector<std::string> expected = {
+      "cutscene gone", "click",    "taken over",     "at the gun",   "seated",       "stood up",    "at the car",
+      "in the car",    "pedals held", "out of the car", "back at the gun", "seated again", "handed back"};
+  EXPECT_EQ(reached, expected) << out.str();
+  EXPECT_EQ(rebuilt, 1) << "the AI rifleman is rebuilt once";
+}
+
+}  // namespace
+}  // namespace game
