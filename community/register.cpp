@@ -1,5 +1,9 @@
 // Registers this folder's component and record types with the engine's type registry.
+#include "community/community_level_button.hpp"
+#include "community/community_maps_manager.hpp"
 #include "community/map_api_client.hpp"
+#include "community/maps_filter_dropdown.hpp"
+#include "community/selected_community_map_menu.hpp"
 #include "engine/content/binder.hpp"
 
 namespace game {
@@ -21,5 +25,16 @@ void registerCommunityTypes() {
   eng::registerType<MapFull>("MapFull");
   eng::registerType<GetMapResponse>("GetMapResponse");
   eng::registerType<MyMapStatsResponse>("MyMapStatsResponse");
+  // Map browser
+  eng::registerEnum<CommunityMapsManager::CommunitySortMode>(
+      "CommunityMapsManager.CommunitySortMode",
+      {{"Newest", CommunityMapsManager::CommunitySortMode::Newest},
+       {"MostDownloaded", CommunityMapsManager::CommunitySortMode::MostDownloaded},
+       {"Recommended", CommunityMapsManager::CommunitySortMode::Recommended},
+       {"MyMaps", CommunityMapsManager::CommunitySortMode::MyMaps}});
+  eng::registerType<CommunityMapsManager>("CommunityMapsManager");
+  eng::registerType<CommunityLevelButton>("CommunityLevelButton");
+  eng::registerType<SelectedCommunityMapMenu>("SelectedCommunityMapMenu");
+  eng::registerType<MapsFilterDropdown>("MapsFilterDropdown");
 }
 }  // namespace game

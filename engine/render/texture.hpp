@@ -2,6 +2,7 @@
 // CPU-side textures: RGBA float pixels the simulation can read (crater patterns), row by row from the
 // bottom row up, and PNG in and out. Files store the top row first, so rows are flipped on the way in and
 // out. A renderer uploads the pixels; the simulation never waits on one.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -50,7 +51,20 @@ class Texture {
   // Moves on with every change of the pixels, so a renderer knows when to upload again.
   uint32_t version() const { return version_; }
 
+  // Textures alive in this process, copies included: lets tests see that downloaded pictures are freed.
+  static std::size_t liveCount() { return Census::live.load(std::memory_order_relaxed); }
+
  private:
+  // Counts itself in and out, so Texture keeps its implicit copies and moves.
+  struct Census {
+    static inline std::atomic<std::size_t> live{0};
+    Census() { live.fetch_add(1, std::memory_order_relaxed); }
+    Census(const Census&) : Census() {}
+    Census& operator=(const Census&) { return *this; }
+    ~Census() { live.fetch_sub(1, std::memory_order_relaxed); }
+  };
+
+  Census census_;
   std::string name_;
   int width_ = 0, height_ = 0;
   std::vector<Color> pixels_;

@@ -18,6 +18,7 @@
 #include "engine/ui/ui_horizontal_layout.hpp"
 #include "engine/ui/ui_input_field.hpp"
 #include "engine/ui/ui_pointer_down_events.hpp"
+#include "engine/ui/ui_panel_switch.hpp"
 #include "engine/ui/ui_rect.hpp"
 #include "engine/ui/ui_scroll_view.hpp"
 #include "engine/ui/ui_slider.hpp"
@@ -65,6 +66,7 @@ void registerUiTypes() {
   registerType<TouchJoystick>("TouchJoystick");
   registerType<TouchPad>("TouchPad");
   registerType<TouchButton>("TouchButton");
+  registerType<UiPanelSwitch>("UiPanelSwitch");
 
   for (const char* suffix : {".ttf", ".otf"})
     addFileCheck(suffix, [](Content& content, const std::string& path, Diagnostics& diag) {

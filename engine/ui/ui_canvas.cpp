@@ -83,7 +83,8 @@ void UiGroup::describe(Binder<UiGroup>& b) {
       .field("alpha", &UiGroup::alpha)
       .field("interactable", &UiGroup::interactable)
       .field("blocksPointer", &UiGroup::blocksPointer)
-      .field("ignoreParentGroups", &UiGroup::ignoreParentGroups);
+      .field("ignoreParentGroups", &UiGroup::ignoreParentGroups)
+      .method("SetAlpha", &UiGroup::SetAlpha);
 }
 
 void UiRectMask::describe(Binder<UiRectMask>& b) { b.base<Component>(); }

@@ -19,6 +19,9 @@ class UiGroup : public Component {
   bool blocksPointer = true;
   bool ignoreParentGroups = false;
 
+  // For content's buttons (a panel that hides the screen beneath it shows it again).
+  void SetAlpha(float value) { alpha = value; }
+
   // The combined values at an object, from its own group (if any) upward; only enabled groups count.
   static float alphaAt(const Object& obj);
   static bool interactableAt(const Object& obj);

@@ -91,3 +91,21 @@ TEST(Texture, BadOrOversizedDataIsRefusedWithAReason) {
   }
   EXPECT_FALSE(png::load("/nonexistent/none.png"));
 }
+
+TEST(Texture, TheLiveCountFollowsEveryTextureCopiesAndFailedDecodesIncluded) {
+  const std::size_t before = Texture::liveCount();
+  {
+    auto shared = std::make_shared<Texture>(4, 2);
+    Texture copy = *shared;
+    Texture moved = std::move(copy);
+    EXPECT_EQ(Texture::liveCount(), before + 3);
+    copy = moved;  // assignment makes no new texture
+    EXPECT_EQ(Texture::liveCount(), before + 3);
+    std::vector<Texture> grown(5);
+    grown.reserve(64);  // moves each into new storage and frees the old
+    EXPECT_EQ(Texture::liveCount(), before + 8);
+    EXPECT_FALSE(png::decode(std::vector<std::uint8_t>{1, 2, 3}));
+    EXPECT_EQ(Texture::liveCount(), before + 8);
+  }
+  EXPECT_EQ(Texture::liveCount(), before);
+}
