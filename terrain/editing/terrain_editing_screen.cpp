@@ -79,15 +79,21 @@ void TerrainEditingScreen::OpenTerrainEditing() {
     editing->setActive(true);
   }
   if (strategy) strategy->setActive(false);
-  for (const eng::Ref<eng::Object>& o : _HideWhileEditing)
-    if (eng::Object* p = o.get()) p->setActive(false);
+  if (!object().activeSelf()) hiddenForEditing_.clear();
+  for (const eng::Ref<eng::Object>& o : _HideWhileEditing) {
+    eng::Object* p = o.get();
+    if (!p || !p->activeSelf()) continue;
+    p->setActive(false);
+    hiddenForEditing_.push_back(o);
+  }
   object().setActive(true);
 }
 
 void TerrainEditingScreen::CloseTerrainEditing() {
   object().setActive(false);
-  for (const eng::Ref<eng::Object>& o : _HideWhileEditing)
+  for (const eng::Ref<eng::Object>& o : hiddenForEditing_)
     if (eng::Object* p = o.get()) p->setActive(true);
+  hiddenForEditing_.clear();
   if (eng::Object* editing = _EditingCamera.get()) editing->setActive(false);
   // The strategy camera clears the editing flag as it comes back.
   if (eng::Object* strategy = _StrategyCamera.get()) strategy->setActive(true);

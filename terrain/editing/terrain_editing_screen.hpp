@@ -109,6 +109,8 @@ class TerrainEditingScreen : public eng::Component {
   eng::Ref<eng::Terrain> strokeTerrain_;
   eng::Ref<eng::Terrain> historyTerrain_;
   bool flattenPicked_ = false;
+  // The listed panels that were shown when the screen opened: only these come back when it closes.
+  std::vector<eng::Ref<eng::Object>> hiddenForEditing_;
   float flattenHeight_ = 0;
 };
 

@@ -62,8 +62,14 @@ TEST_F(ShippedTerrainEditing, OpenSculptUndoAndClose) {
   ASSERT_NE(screen, nullptr);
   eng::Object* strategy = named("RTS Camera");
   ASSERT_NE(strategy, nullptr);
+  eng::Object* toolbarButton = named("Delete Tool Button");
+  eng::Object* editModePanel = named("Edit Mode Panel");  // shut until the edit tool opens it
+  ASSERT_TRUE(toolbarButton && editModePanel);
+  ASSERT_TRUE(toolbarButton->activeSelf());
+  ASSERT_FALSE(editModePanel->activeSelf());
   click({1440, 50});  // the terrain button
   ASSERT_TRUE(screen->object().activeInHierarchy());
+  EXPECT_FALSE(toolbarButton->activeSelf());
   EXPECT_TRUE(SavedValues::_IsProEditing);
   EXPECT_FALSE(strategy->activeSelf());
   eng::Object* tutorial = named("Terrain Editing Tutorial");
@@ -106,6 +112,8 @@ TEST_F(ShippedTerrainEditing, OpenSculptUndoAndClose) {
   EXPECT_FALSE(screen->object().activeInHierarchy());
   EXPECT_FALSE(SavedValues::_IsProEditing);
   EXPECT_TRUE(strategy->activeSelf());
+  EXPECT_TRUE(toolbarButton->activeSelf());  // the panels come back as they were, no more
+  EXPECT_FALSE(editModePanel->activeSelf());
 }
 
 }  // namespace
