@@ -25,6 +25,7 @@
 #include "control/fps_controller_artillery.hpp"
 #include "control/fps_controller_soldier_static_machinegun.hpp"
 #include "control/fps_controller_tank.hpp"
+#include "control/sandbox_fps_unit_trigger.hpp"
 #include "engine/content/binder.hpp"
 
 namespace game {
@@ -73,6 +74,7 @@ void registerControlTypes() {
   eng::registerType<FpsLevelSetter>("FpsLevelSetter");
   eng::registerType<FpsCanvasUpdateUi>("FpsCanvasUpdateUi");
   eng::registerType<FpsHoldButton>("FpsHoldButton");
+  eng::registerType<SandboxFpsUnitTrigger>("SandboxFpsUnitTrigger");
   addShotEffectLifetimeCheck();
 }
 }  // namespace game

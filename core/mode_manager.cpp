@@ -39,7 +39,7 @@
 #include "engine/ui/touch_controls.hpp"
 #include "engine/ui/ui_graphic.hpp"
 #include "frontend/audio_manager.hpp"
-#include "sandbox/sandbox_fps_unit_trigger.hpp"
+#include "control/sandbox_fps_unit_trigger.hpp"
 #include "sandbox/sandbox_text_trigger.hpp"
 #include "terrain/roads/road_system.hpp"
 #include "terrain/roads/road_waypoint_visibility_manager.hpp"

@@ -12,7 +12,7 @@
 #include "engine/render/line_renderer.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "sandbox/sandbox_controller.hpp"
-#include "sandbox/sandbox_fps_unit_trigger.hpp"
+#include "control/sandbox_fps_unit_trigger.hpp"
 #include "sandbox/sandbox_text_trigger.hpp"
 
 namespace game {

@@ -12,7 +12,6 @@
 #include "sandbox/purchasable_sandbox_item_button.hpp"
 #include "sandbox/sandbox_controller.hpp"
 #include "sandbox/sandbox_default_level_objects.hpp"
-#include "sandbox/sandbox_fps_unit_trigger.hpp"
 #include "sandbox/sandbox_history.hpp"
 #include "sandbox/sandbox_item.hpp"
 #include "sandbox/sandbox_pause_menu_button_update.hpp"
@@ -33,7 +32,6 @@
 namespace game {
 void registerSandboxTypes() {
   eng::registerType<SandboxTextTrigger>("SandboxTextTrigger");
-  eng::registerType<SandboxFpsUnitTrigger>("SandboxFpsUnitTrigger");
   eng::registerType<SandboxItem>("SandboxItem");
   eng::registerType<Item>("Item");
   eng::registerType<SandboxHistory>("SandboxHistory");

@@ -27,7 +27,7 @@
 #include "engine/ui/ui_rect.hpp"
 #include "frontend/localization_text.hpp"
 #include "sandbox/item.hpp"
-#include "sandbox/sandbox_fps_unit_trigger.hpp"
+#include "control/sandbox_fps_unit_trigger.hpp"
 #include "tests/control/fps_fixture.hpp"
 #include "units/realistic_car_controller.hpp"
 #include "units/soldier_ww1_ai.hpp"

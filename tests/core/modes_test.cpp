@@ -31,7 +31,7 @@
 #include "engine/physics/collider.hpp"
 #include "engine/render/mesh_holder.hpp"
 #include "sandbox/item.hpp"
-#include "sandbox/sandbox_fps_unit_trigger.hpp"
+#include "control/sandbox_fps_unit_trigger.hpp"
 #include "sandbox/sandbox_text_trigger.hpp"
 #include "sides_fixture.hpp"
 #include "terrain/roads/road_system.hpp"

@@ -13,7 +13,7 @@
 #include "engine/render/line_renderer.hpp"
 #include "engine/ui/ui_graphic.hpp"
 #include "sandbox/player_cover_points_manager.hpp"
-#include "sandbox/sandbox_fps_unit_trigger.hpp"
+#include "control/sandbox_fps_unit_trigger.hpp"
 #include "sandbox/sandbox_text_trigger.hpp"
 #include "tests/sandbox/sandbox_fixture.hpp"
 

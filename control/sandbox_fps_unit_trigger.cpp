@@ -1,4 +1,4 @@
-#include "sandbox/sandbox_fps_unit_trigger.hpp"
+#include "control/sandbox_fps_unit_trigger.hpp"
 
 #include "engine/content/binder.hpp"
 #include "engine/physics/collider.hpp"
