@@ -6,6 +6,7 @@
 #include "engine/base/prefetch.hpp"
 #include "engine/physics/physics_internal.hpp"
 
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 namespace eng::detail {
@@ -28,14 +29,22 @@ struct PairTest : btCollisionWorld::ContactResultCallback {
 
 // Overlap of two convex shapes, touching included, from the distance of their cores (each shape less its
 // margin): the contact test's answer without working out how deep they go, which dominates the cost of
-// crowds of overlapping hit zones. Two boxes or two spheres keep Bullet's exact tests of their own;
+// crowds of overlapping hit zones. Two boxes keep Bullet's exact test of its own; two spheres are told
+// here as that test tells them (centres no further apart than the radii together), without the contact
+// manifold it builds for every call, which made the planes' overlapping avoidance volumes expensive.
 // 0 or 1, or -1 where the distance could not be told.
 int convexOverlap(const btCollisionObject& a, const btCollisionObject& b) {
   const btCollisionShape* sa = a.getCollisionShape();
   const btCollisionShape* sb = b.getCollisionShape();
   if (!sa || !sb || !sa->isConvex() || !sb->isConvex()) return -1;
   const int ta = sa->getShapeType();
-  if (ta == sb->getShapeType() && (ta == BOX_SHAPE_PROXYTYPE || ta == SPHERE_SHAPE_PROXYTYPE)) return -1;
+  if (ta == sb->getShapeType() && ta == SPHERE_SHAPE_PROXYTYPE) {
+    const btScalar reach = static_cast<const btSphereShape*>(sa)->getRadius() +
+                           static_cast<const btSphereShape*>(sb)->getRadius();
+    const btScalar apart = (a.getWorldTransform().getOrigin() - b.getWorldTransform().getOrigin()).length();
+    return apart <= reach ? 1 : 0;  // false for NaN, as Bullet's test finds no contact then
+  }
+  if (ta == sb->getShapeType() && ta == BOX_SHAPE_PROXYTYPE) return -1;
   const auto* ca = static_cast<const btConvexShape*>(sa);
   const auto* cb = static_cast<const btConvexShape*>(sb);
   const btTransform& wa = a.getWorldTransform();
@@ -97,10 +106,18 @@ void TriggerGrid::collect(const std::vector<TriggerBox>& boxes, const std::array
   ranges.resize(boxes.size());
   size_t cells = 0;
   LayerMask present = 0;  // layers with boxes in the grid
+  LayerMask anyLayers = 0, wideLayers = 0;
+  for (std::vector<int>& slots : layerSlots_) slots.clear();
+  for (std::vector<int>& slots : wideSlots_) slots.clear();
   for (size_t i = 0; i < boxes.size(); ++i) {
     ranges[i] = cellsOf(boxes[i]);
+    const int layer = boxes[i].layer & 31;
+    layerSlots_[static_cast<size_t>(layer)].push_back(static_cast<int>(i));
+    anyLayers |= 1u << layer;
     if (ranges[i].wide) {
       wide.push_back(static_cast<int>(i));
+      wideSlots_[static_cast<size_t>(layer)].push_back(static_cast<int>(i));
+      wideLayers |= 1u << layer;
     } else {
       cells += static_cast<size_t>(ranges[i].x1 - ranges[i].x0 + 1) * (ranges[i].z1 - ranges[i].z0 + 1);
       present |= 1u << (boxes[i].layer & 31);
@@ -156,13 +173,24 @@ void TriggerGrid::collect(const std::vector<TriggerBox>& boxes, const std::array
     auto wanted = [&](int e, bool fresh, bool trigger, bool body, int layer) {
       return e != ti && (a.fresh || fresh) && !(trigger && e < ti) && (a.body || body) && ((meets >> layer) & 1u);
     };
+    // The boxes of the layers the trigger meets, in slot order as a walk over all of them would give them
+    // (a plane's avoidance volume, wide as it is, meets only its own layer's few).
+    auto meetLayers = [&](const std::array<std::vector<int>, 32>& bySlot, LayerMask layers) {
+      const size_t first = pairs.size();
+      int walked = 0;
+      for (; layers; layers &= layers - 1) {
+        const int layer = std::countr_zero(layers);
+        ++walked;
+        for (const int e : bySlot[static_cast<size_t>(layer)]) {
+          const TriggerBox& b = boxes[static_cast<size_t>(e)];
+          if (wanted(e, b.fresh, b.trigger, b.body, layer) && boxesMeet(a, b)) pairs.emplace_back(ti, e);
+        }
+      }
+      if (walked > 1) std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(first), pairs.end());
+    };
     const CellRange& r = ranges[t];
     if (r.wide) {
-      for (size_t e = 0; e < boxes.size(); ++e) {
-        const TriggerBox& b = boxes[e];
-        if (wanted(static_cast<int>(e), b.fresh, b.trigger, b.body, b.layer & 31) && boxesMeet(a, b))
-          pairs.emplace_back(ti, static_cast<int>(e));
-      }
+      meetLayers(layerSlots_, meets & anyLayers);
       continue;
     }
     float lo[3], hi[3];
@@ -189,10 +217,7 @@ void TriggerGrid::collect(const std::vector<TriggerBox>& boxes, const std::array
           }
         }
     }
-    for (int e : wide) {
-      const TriggerBox& b = boxes[e];
-      if (wanted(e, b.fresh, b.trigger, b.body, b.layer & 31) && boxesMeet(a, b)) pairs.emplace_back(ti, e);
-    }
+    meetLayers(wideSlots_, meets & wideLayers);
   }
 }
 

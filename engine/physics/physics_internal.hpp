@@ -210,6 +210,8 @@ struct TriggerGrid {
  private:
   std::vector<CellRange> ranges_;
   std::vector<uint32_t> fill_;
+  std::array<std::vector<int>, 32> layerSlots_;  // every box's slot by layer, ascending
+  std::array<std::vector<int>, 32> wideSlots_;   // the same for the wide boxes
 };
 
 // The last test of each pair of boxes that met, by pair (an open-addressed table). Between diffs the
