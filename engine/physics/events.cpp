@@ -6,6 +6,10 @@
 #include "engine/base/prefetch.hpp"
 #include "engine/physics/physics_internal.hpp"
 
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btConcaveShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
@@ -53,6 +57,54 @@ int convexOverlap(const btCollisionObject& a, const btCollisionObject& b) {
   if (btGjkEpaSolver2::Distance(ca, wa, cb, wb, wb.getOrigin() - wa.getOrigin(), r))
     return r.distance <= ca->getMargin() + cb->getMargin() ? 1 : 0;
   return r.status == btGjkEpaSolver2::sResults::Penetrating ? 1 : -1;
+}
+
+// Overlap of a convex collider with a height field or a triangle mesh, as the contact test tells it: the
+// same triangle tests in the same order, ended at the first triangle that touches. The contact test goes
+// on through every triangle under the convex one's box, which for a tank's trigger resting in the ground
+// is a hundred or more triangles a step, none of which can undo an overlap already found. The result
+// stands in for the test's bridged one, which keeps no contact points either. 0 or 1, or -1 for other
+// shapes.
+struct TouchResult : btManifoldResult {
+  using btManifoldResult::btManifoldResult;
+  bool hit = false;
+  void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
+    if (depth <= 0) hit = true;
+  }
+};
+
+struct UntilTouch : btTriangleCallback {
+  btConvexTriangleCallback* inner = nullptr;
+  const TouchResult* result = nullptr;
+  void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
+    if (!result->hit) inner->processTriangle(triangle, partId, triangleIndex);
+  }
+};
+
+bool triangleSoup(int type) { return type == TERRAIN_SHAPE_PROXYTYPE || type == TRIANGLE_MESH_SHAPE_PROXYTYPE; }
+
+int concaveOverlap(btCollisionWorld& world, const btCollisionObject& a, const btCollisionObject& b) {
+  const btCollisionShape* sa = a.getCollisionShape();
+  const btCollisionShape* sb = b.getCollisionShape();
+  if (!sa || !sb) return -1;
+  const bool swapped = triangleSoup(sa->getShapeType()) && sb->isConvex();
+  if (!swapped && !(sa->isConvex() && triangleSoup(sb->getShapeType()))) return -1;
+  const btCollisionObjectWrapper wa(nullptr, sa, &a, a.getWorldTransform(), -1, -1);
+  const btCollisionObjectWrapper wb(nullptr, sb, &b, b.getWorldTransform(), -1, -1);
+  const btCollisionObjectWrapper& convex = swapped ? wb : wa;
+  const btCollisionObjectWrapper& soup = swapped ? wa : wb;
+  const auto* concave = static_cast<const btConcaveShape*>(soup.getCollisionShape());
+  TouchResult result(&wa, &wb);
+  btConvexTriangleCallback triangles(world.getDispatcher(), &wa, &wb, swapped);
+  result.setPersistentManifold(triangles.m_manifoldPtr);
+  triangles.setTimeStepAndCounters(concave->getMargin(), world.getDispatchInfo(), &convex, &soup, &result);
+  triangles.m_manifoldPtr->setBodies(convex.getCollisionObject(), soup.getCollisionObject());
+  UntilTouch walk;
+  walk.inner = &triangles;
+  walk.result = &result;
+  concave->processAllTriangles(&walk, triangles.getAabbMin(), triangles.getAabbMax());
+  triangles.clearWrapperData();
+  return result.hit ? 1 : 0;
 }
 
 // Trigger grid cells are 2 m on a side (a unit's colliders span one to four); a box wider than 8 cells on
@@ -389,7 +441,8 @@ void WorldImpl::diffTriggers() {
     } else {
       ColliderState* a = ba->state;
       ColliderState* b = bb->state;
-      const int overlap = convexOverlap(a->query, b->query);
+      int overlap = convexOverlap(a->query, b->query);
+      if (overlap < 0) overlap = concaveOverlap(query, a->query, b->query);
       if (overlap >= 0) {
         hit = overlap == 1;
       } else {
