@@ -152,27 +152,33 @@ void deliver(Object& object, bool includeDying, F&& call) {
 
 void TriggerGrid::collect(const std::vector<TriggerBox>& boxes, const std::array<LayerMask, 32>& matrix) {
   pairs.clear();
-  wide.clear();
   items.clear();
   std::vector<CellRange>& ranges = ranges_;
   ranges.resize(boxes.size());
   size_t cells = 0;
   LayerMask present = 0;  // layers with boxes in the grid
   LayerMask anyLayers = 0, wideLayers = 0;
-  for (std::vector<int>& slots : layerSlots_) slots.clear();
+  bool wideTrigger = false;
   for (std::vector<int>& slots : wideSlots_) slots.clear();
   for (size_t i = 0; i < boxes.size(); ++i) {
     ranges[i] = cellsOf(boxes[i]);
-    const int layer = boxes[i].layer & 31;
-    layerSlots_[static_cast<size_t>(layer)].push_back(static_cast<int>(i));
-    anyLayers |= 1u << layer;
     if (ranges[i].wide) {
-      wide.push_back(static_cast<int>(i));
+      const int layer = boxes[i].layer & 31;
       wideSlots_[static_cast<size_t>(layer)].push_back(static_cast<int>(i));
       wideLayers |= 1u << layer;
+      wideTrigger |= boxes[i].trigger;
     } else {
       cells += static_cast<size_t>(ranges[i].x1 - ranges[i].x0 + 1) * (ranges[i].z1 - ranges[i].z0 + 1);
       present |= 1u << (boxes[i].layer & 31);
+    }
+  }
+  // Only a wide trigger walks boxes by layer.
+  if (wideTrigger) {
+    for (std::vector<int>& slots : layerSlots_) slots.clear();
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const int layer = boxes[i].layer & 31;
+      layerSlots_[static_cast<size_t>(layer)].push_back(static_cast<int>(i));
+      anyLayers |= 1u << layer;
     }
   }
   // Buckets hold the boxes of one layer in one cell (and whatever shares its hash): a trigger looks only
