@@ -275,7 +275,7 @@ void TriggerGrid::collect(const std::vector<TriggerBox>& boxes, const std::array
           }
         }
     }
-    meetLayers(wideSlots_, meets & wideLayers);
+    if (meets & wideLayers) meetLayers(wideSlots_, meets & wideLayers);
   }
 }
 
