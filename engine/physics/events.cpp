@@ -6,6 +6,11 @@
 #include "engine/base/prefetch.hpp"
 #include "engine/physics/physics_internal.hpp"
 
+#include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
+#include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btConcaveShape.h>
+#include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
 namespace eng::detail {
@@ -28,14 +33,22 @@ struct PairTest : btCollisionWorld::ContactResultCallback {
 
 // Overlap of two convex shapes, touching included, from the distance of their cores (each shape less its
 // margin): the contact test's answer without working out how deep they go, which dominates the cost of
-// crowds of overlapping hit zones. Two boxes or two spheres keep Bullet's exact tests of their own;
+// crowds of overlapping hit zones. Two boxes keep Bullet's exact test of its own; two spheres are told
+// here as that test tells them (centres no further apart than the radii together), without the contact
+// manifold it builds for every call, which made the planes' overlapping avoidance volumes expensive.
 // 0 or 1, or -1 where the distance could not be told.
 int convexOverlap(const btCollisionObject& a, const btCollisionObject& b) {
   const btCollisionShape* sa = a.getCollisionShape();
   const btCollisionShape* sb = b.getCollisionShape();
   if (!sa || !sb || !sa->isConvex() || !sb->isConvex()) return -1;
   const int ta = sa->getShapeType();
-  if (ta == sb->getShapeType() && (ta == BOX_SHAPE_PROXYTYPE || ta == SPHERE_SHAPE_PROXYTYPE)) return -1;
+  if (ta == sb->getShapeType() && ta == SPHERE_SHAPE_PROXYTYPE) {
+    const btScalar reach = static_cast<const btSphereShape*>(sa)->getRadius() +
+                           static_cast<const btSphereShape*>(sb)->getRadius();
+    const btScalar apart = (a.getWorldTransform().getOrigin() - b.getWorldTransform().getOrigin()).length();
+    return apart <= reach ? 1 : 0;  // false for NaN, as Bullet's test finds no contact then
+  }
+  if (ta == sb->getShapeType() && ta == BOX_SHAPE_PROXYTYPE) return -1;
   const auto* ca = static_cast<const btConvexShape*>(sa);
   const auto* cb = static_cast<const btConvexShape*>(sb);
   const btTransform& wa = a.getWorldTransform();
@@ -44,6 +57,54 @@ int convexOverlap(const btCollisionObject& a, const btCollisionObject& b) {
   if (btGjkEpaSolver2::Distance(ca, wa, cb, wb, wb.getOrigin() - wa.getOrigin(), r))
     return r.distance <= ca->getMargin() + cb->getMargin() ? 1 : 0;
   return r.status == btGjkEpaSolver2::sResults::Penetrating ? 1 : -1;
+}
+
+// Overlap of a convex collider with a height field or a triangle mesh, as the contact test tells it: the
+// same triangle tests in the same order, ended at the first triangle that touches. The contact test goes
+// on through every triangle under the convex one's box, which for a tank's trigger resting in the ground
+// is a hundred or more triangles a step, none of which can undo an overlap already found. The result
+// stands in for the test's bridged one, which keeps no contact points either. 0 or 1, or -1 for other
+// shapes.
+struct TouchResult : btManifoldResult {
+  using btManifoldResult::btManifoldResult;
+  bool hit = false;
+  void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
+    if (depth <= 0) hit = true;
+  }
+};
+
+struct UntilTouch : btTriangleCallback {
+  btConvexTriangleCallback* inner = nullptr;
+  const TouchResult* result = nullptr;
+  void processTriangle(btVector3* triangle, int partId, int triangleIndex) override {
+    if (!result->hit) inner->processTriangle(triangle, partId, triangleIndex);
+  }
+};
+
+bool triangleSoup(int type) { return type == TERRAIN_SHAPE_PROXYTYPE || type == TRIANGLE_MESH_SHAPE_PROXYTYPE; }
+
+int concaveOverlap(btCollisionWorld& world, const btCollisionObject& a, const btCollisionObject& b) {
+  const btCollisionShape* sa = a.getCollisionShape();
+  const btCollisionShape* sb = b.getCollisionShape();
+  if (!sa || !sb) return -1;
+  const bool swapped = triangleSoup(sa->getShapeType()) && sb->isConvex();
+  if (!swapped && !(sa->isConvex() && triangleSoup(sb->getShapeType()))) return -1;
+  const btCollisionObjectWrapper wa(nullptr, sa, &a, a.getWorldTransform(), -1, -1);
+  const btCollisionObjectWrapper wb(nullptr, sb, &b, b.getWorldTransform(), -1, -1);
+  const btCollisionObjectWrapper& convex = swapped ? wb : wa;
+  const btCollisionObjectWrapper& soup = swapped ? wa : wb;
+  const auto* concave = static_cast<const btConcaveShape*>(soup.getCollisionShape());
+  TouchResult result(&wa, &wb);
+  btConvexTriangleCallback triangles(world.getDispatcher(), &wa, &wb, swapped);
+  result.setPersistentManifold(triangles.m_manifoldPtr);
+  triangles.setTimeStepAndCounters(concave->getMargin(), world.getDispatchInfo(), &convex, &soup, &result);
+  triangles.m_manifoldPtr->setBodies(convex.getCollisionObject(), soup.getCollisionObject());
+  UntilTouch walk;
+  walk.inner = &triangles;
+  walk.result = &result;
+  concave->processAllTriangles(&walk, triangles.getAabbMin(), triangles.getAabbMax());
+  triangles.clearWrapperData();
+  return result.hit ? 1 : 0;
 }
 
 // Trigger grid cells are 2 m on a side (a unit's colliders span one to four); a box wider than 8 cells on
@@ -91,19 +152,33 @@ void deliver(Object& object, bool includeDying, F&& call) {
 
 void TriggerGrid::collect(const std::vector<TriggerBox>& boxes, const std::array<LayerMask, 32>& matrix) {
   pairs.clear();
-  wide.clear();
   items.clear();
   std::vector<CellRange>& ranges = ranges_;
   ranges.resize(boxes.size());
   size_t cells = 0;
   LayerMask present = 0;  // layers with boxes in the grid
+  LayerMask anyLayers = 0, wideLayers = 0;
+  bool wideTrigger = false;
+  for (std::vector<int>& slots : wideSlots_) slots.clear();
   for (size_t i = 0; i < boxes.size(); ++i) {
     ranges[i] = cellsOf(boxes[i]);
     if (ranges[i].wide) {
-      wide.push_back(static_cast<int>(i));
+      const int layer = boxes[i].layer & 31;
+      wideSlots_[static_cast<size_t>(layer)].push_back(static_cast<int>(i));
+      wideLayers |= 1u << layer;
+      wideTrigger |= boxes[i].trigger;
     } else {
       cells += static_cast<size_t>(ranges[i].x1 - ranges[i].x0 + 1) * (ranges[i].z1 - ranges[i].z0 + 1);
       present |= 1u << (boxes[i].layer & 31);
+    }
+  }
+  // Only a wide trigger walks boxes by layer.
+  if (wideTrigger) {
+    for (std::vector<int>& slots : layerSlots_) slots.clear();
+    for (size_t i = 0; i < boxes.size(); ++i) {
+      const int layer = boxes[i].layer & 31;
+      layerSlots_[static_cast<size_t>(layer)].push_back(static_cast<int>(i));
+      anyLayers |= 1u << layer;
     }
   }
   // Buckets hold the boxes of one layer in one cell (and whatever shares its hash): a trigger looks only
@@ -156,13 +231,24 @@ void TriggerGrid::collect(const std::vector<TriggerBox>& boxes, const std::array
     auto wanted = [&](int e, bool fresh, bool trigger, bool body, int layer) {
       return e != ti && (a.fresh || fresh) && !(trigger && e < ti) && (a.body || body) && ((meets >> layer) & 1u);
     };
+    // The boxes of the layers the trigger meets, in slot order as a walk over all of them would give them
+    // (a plane's avoidance volume, wide as it is, meets only its own layer's few).
+    auto meetLayers = [&](const std::array<std::vector<int>, 32>& bySlot, LayerMask layers) {
+      const size_t first = pairs.size();
+      int walked = 0;
+      for (; layers; layers &= layers - 1) {
+        const int layer = std::countr_zero(layers);
+        ++walked;
+        for (const int e : bySlot[static_cast<size_t>(layer)]) {
+          const TriggerBox& b = boxes[static_cast<size_t>(e)];
+          if (wanted(e, b.fresh, b.trigger, b.body, layer) && boxesMeet(a, b)) pairs.emplace_back(ti, e);
+        }
+      }
+      if (walked > 1) std::sort(pairs.begin() + static_cast<std::ptrdiff_t>(first), pairs.end());
+    };
     const CellRange& r = ranges[t];
     if (r.wide) {
-      for (size_t e = 0; e < boxes.size(); ++e) {
-        const TriggerBox& b = boxes[e];
-        if (wanted(static_cast<int>(e), b.fresh, b.trigger, b.body, b.layer & 31) && boxesMeet(a, b))
-          pairs.emplace_back(ti, static_cast<int>(e));
-      }
+      meetLayers(layerSlots_, meets & anyLayers);
       continue;
     }
     float lo[3], hi[3];
@@ -189,10 +275,7 @@ void TriggerGrid::collect(const std::vector<TriggerBox>& boxes, const std::array
           }
         }
     }
-    for (int e : wide) {
-      const TriggerBox& b = boxes[e];
-      if (wanted(e, b.fresh, b.trigger, b.body, b.layer & 31) && boxesMeet(a, b)) pairs.emplace_back(ti, e);
-    }
+    if (meets & wideLayers) meetLayers(wideSlots_, meets & wideLayers);
   }
 }
 
@@ -364,7 +447,8 @@ void WorldImpl::diffTriggers() {
     } else {
       ColliderState* a = ba->state;
       ColliderState* b = bb->state;
-      const int overlap = convexOverlap(a->query, b->query);
+      int overlap = convexOverlap(a->query, b->query);
+      if (overlap < 0) overlap = concaveOverlap(query, a->query, b->query);
       if (overlap >= 0) {
         hit = overlap == 1;
       } else {

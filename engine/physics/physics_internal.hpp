@@ -184,7 +184,8 @@ struct TriggerBox {
 
 // The pairs of boxes that can make trigger pairs and need a look: every trigger's box against the boxes
 // it meets, one of the two fresh, found through a uniform x-z grid (hashed cells, rebuilt each pass);
-// boxes too wide for the grid are met by every trigger, and a wide trigger meets every box. Each pair
+// boxes too wide for the grid are met by every trigger, and a wide trigger meets every box (both looked up
+// by the layers the trigger meets). Each pair
 // comes once, lower slot first for two triggers.
 struct TriggerGrid {
   struct CellRange {
@@ -201,7 +202,6 @@ struct TriggerGrid {
   };
   std::vector<uint32_t> start;  // per bucket, into items
   std::vector<Item> items;
-  std::vector<int> wide;
   std::vector<std::pair<int, int>> pairs;
   // Fills `pairs` with slots of boxes that overlap (touching included), at least one a trigger and one
   // a body, on layers that collide.
@@ -210,6 +210,8 @@ struct TriggerGrid {
  private:
   std::vector<CellRange> ranges_;
   std::vector<uint32_t> fill_;
+  std::array<std::vector<int>, 32> layerSlots_;  // every box's slot by layer, ascending
+  std::array<std::vector<int>, 32> wideSlots_;   // the same for the wide boxes
 };
 
 // The last test of each pair of boxes that met, by pair (an open-addressed table). Between diffs the

@@ -313,5 +313,73 @@ TEST_F(Triggers, PartsUnderOneRootFollowEveryChangeOfHowTheyLie) {
   }
 }
 
+// Wide volumes (planes' avoidance spheres) meet only the layers their own layer collides with, and two
+// spheres meet when their centres are no further apart than their radii together, touching included.
+TEST_F(Triggers, WideSpheresMeetByTheirRadiiOnTheLayersTheyCollideWith) {
+  struct Case {
+    const char* name;
+    float apart;  // along x
+    int otherLayer;
+    bool meets;
+  } cases[] = {
+      {"overlapping", 40, 8, true},
+      {"touching", 50, 8, true},
+      {"apart", 50.01f, 8, false},
+      {"on a layer the matrix keeps away", 40, 9, false},
+      {"on another layer that collides", 40, 10, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Log events;
+    Runtime local;
+    PhysicsWorld::of(local);
+    local.layers().setCollides(8, 9, false);
+    auto volume = [&](const char* name, float x, int layer) {
+      Object* o = local.createObject(name);
+      o->transform().setPosition({x, 60, 0});
+      o->setLayer(layer);
+      o->addComponent<RigidBody>()->setKinematic(true);
+      auto* s = o->addComponent<SphereCollider>();
+      s->setRadius(25);
+      s->setTrigger(true);
+      o->addComponent<Listener>()->log = &events;
+    };
+    volume("a", 0, 8);
+    volume("b", c.apart, c.otherLayer);
+    // A small box beside them on a layer the volume meets is met too, and one on a kept-away layer is not.
+    Object* near = local.createObject("near");
+    near->transform().setPosition({0, 60, 20});
+    near->setLayer(c.otherLayer);
+    near->addComponent<RigidBody>()->setKinematic(true);
+    near->addComponent<BoxCollider>();
+    local.step(kStep);
+    EXPECT_EQ(only(events, "a enter b").size(), c.meets ? 1u : 0u);
+    EXPECT_EQ(only(events, "a enter near").size(), c.otherLayer == 9 ? 0u : 1u);
+  }
+}
+
+// A box sunk into a non-convex mesh (the ground) is inside it; lifted clear, it leaves.
+TEST_F(Triggers, ABoxInTheGroundMeshIsInsideUntilLiftedClear) {
+  auto* ground = make("ground", Vec3(0))->addComponent<MeshCollider>();
+  ground->setMesh(Mesh::primitive(PrimitiveType::Plane));  // 10 x 10 facing +Y
+  listen(ground->object());
+  Object* tank = make("tank", {1, 0.5f, 1});
+  kinematic(*tank);
+  auto* trigger = tank->addComponent<BoxCollider>();
+  trigger->setSize({4, 3, 6});
+  trigger->setTrigger(true);
+  listen(*tank);
+  step();
+  EXPECT_EQ(only(log, "tank enter"), (Log{"tank enter ground"}));
+  log.clear();
+  tank->transform().setPosition({1, 3, 1});
+  step();
+  EXPECT_EQ(only(log, "tank exit"), (Log{"tank exit ground"}));
+  log.clear();
+  tank->transform().setPosition({1, 1.4f, 1});  // its bottom 0.1 m below the ground
+  step();
+  EXPECT_EQ(only(log, "tank enter"), (Log{"tank enter ground"}));
+}
+
 }  // namespace
 }  // namespace eng::test
