@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/anim/animator.hpp"
@@ -771,10 +772,33 @@ std::set<const Object*> GlRenderer::Impl::standIns(LayerMask mask) {
 
 void GlRenderer::Impl::drawModels(gl::Program& program, const FrustumPlanes* frustum, LayerMask mask) {
   batch.clear();
-  for (const ModelView* v : runtime.findObjectsOfType<ModelView>()) {
-    if (!modelShown(*v, mask)) continue;
+  // Carriers first: what they carry follows the nodes of the pose they were drawn in this pass.
+  struct Posed {
+    Mat4 base;
+    std::vector<Mat4> nodes;
+  };
+  std::unordered_map<const ModelView*, Posed> posed;
+  std::unordered_map<const Model*, std::vector<Mat4>> rest;
+  std::vector<const ModelView*> views, carried;
+  for (const ModelView* v : runtime.findObjectsOfType<ModelView>())
+    if (modelShown(*v, mask)) (v->carrier ? carried : views).push_back(v);
+  const std::size_t carriers = views.size();
+  views.insert(views.end(), carried.begin(), carried.end());
+  for (std::size_t k = 0; k < views.size(); ++k) {
+    const ModelView* v = views[k];
     const Model& model = *v->model;
-    const Mat4 base = v->modelToWorld();
+    Mat4 base = v->modelToWorld();
+    if (k >= carriers) {
+      const auto it = posed.find(v->carrier.get());
+      const int n = it == posed.end() ? -1 : v->carrier->model->findNode(v->carrierNode);
+      if (n >= 0) {
+        const Model* carrierModel = &*v->carrier->model;
+        auto r = rest.find(carrierModel);
+        if (r == rest.end()) r = rest.emplace(carrierModel, carrierModel->nodeMatrices(carrierModel->restPose())).first;
+        const std::size_t i = static_cast<std::size_t>(n);
+        base = it->second.base * it->second.nodes[i] * glm::inverse(r->second[i]) * glm::inverse(it->second.base) * base;
+      }
+    }
     const Color side = v->sideMaterial ? tintOf(v->sideMaterial.get()) : Color(1, 1, 1, 1);
     auto tintOfPart = [&](const ModelPart& p) {
       if (p.material < 0) return Color(1, 1, 1, 1);
@@ -796,9 +820,20 @@ void GlRenderer::Impl::drawModels(gl::Program& program, const FrustumPlanes* fru
     const Vec3 origin = Vec3(base[3]);
     if (frustum && !boxInFrustum(*frustum, origin, Vec3(3.0f * v->scale))) continue;
     const bool skinned = std::any_of(model.nodes().begin(), model.nodes().end(), [](const ModelNode& n) { return n.skin >= 0; });
-    ModelPose pose = skinned ? poseOf(model, v->getComponent<Animator>()) : model.restPose();
-    poseNodes(model, *v, pose);
-    const std::vector<Mat4> nodes = model.nodeMatrices(pose);
+    auto restOf = [&](const Model& m) -> const std::vector<Mat4>& {
+      auto r = rest.find(&m);
+      if (r == rest.end()) r = rest.emplace(&m, m.nodeMatrices(m.restPose())).first;
+      return r->second;
+    };
+    // Most views (weapons, props) stand in their rest pose: its matrices are worked out once a model.
+    std::vector<Mat4> ownNodes;
+    if (skinned || !v->poses.empty()) {
+      ModelPose pose = skinned ? poseOf(model, v->getComponent<Animator>()) : model.restPose();
+      poseNodes(model, *v, pose);
+      ownNodes = model.nodeMatrices(pose);
+    }
+    const std::vector<Mat4>& nodes = ownNodes.empty() ? restOf(model) : ownNodes;
+    if (skinned && k < carriers) posed[v] = {base, nodes};
     const int bones = bonesOf(v->object());
     for (std::size_t i = 0; i < model.nodes().size(); ++i) {
       const ModelNode& n = model.nodes()[i];

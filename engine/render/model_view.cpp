@@ -24,7 +24,9 @@ void ModelView::describe(Binder<ModelView>& b) {
       .field("node", &ModelView::node)
       .field("offset", &ModelView::offset)
       .field("scale", &ModelView::scale)
-      .field("poses", &ModelView::poses);
+      .field("poses", &ModelView::poses)
+      .field("carrier", &ModelView::carrier)
+      .field("carrierNode", &ModelView::carrierNode);
 }
 
 void ModelView::NodePose::describe(Binder<NodePose>& b) {

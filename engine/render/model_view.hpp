@@ -43,6 +43,11 @@ class ModelView : public Component {
     static void describe(Binder<NodePose>& b);
   };
   std::vector<NodePose> poses;
+  // Carried by a node of another view's posed model (a rifle in a figure's hand, grenades on its belt):
+  // this object's place relative to the carrier's object moves with that node as the pose moves the node
+  // away from its rest. Without a carrier, or while the carrier is not drawn, the model stays in place.
+  Ref<ModelView> carrier;
+  std::string carrierNode;
   // Empty: the whole model. Else only that node's own mesh, in this object's place: a tank's turret and
   // gun are objects of their own that turn, so each draws its node of one model.
   std::string node;
