@@ -37,21 +37,32 @@ void checkObject(Content& content, const std::string& file, const Json& obj, Dia
         auto model = Model::load(content.root() / modelPath, &error);
         if (!model) {
           diag.report(where + "model " + modelPath + ": " + error);
-        } else if (comps.contains("Animator")) {
-          const std::string graphPath = assetPath(comps["Animator"], "controller");
-          Diagnostics quiet;
-          auto graph = graphPath.empty() ? std::nullopt : AnimGraph::load(content.root() / graphPath, quiet);
-          if (graph)
-            for (const AnimLayerDef& layer : graph->layers())
-              for (const AnimStateDef& state : layer.states) {
-                const ModelClip* clip = model->findClip(state.name);
-                if (!clip)
-                  diag.report(where + "model " + modelPath + " has no clip \"" + state.name + "\" for " + graphPath);
-                else if (std::fabs(clip->length - state.length) > 1e-3f)
-                  diag.report(where + "clip \"" + state.name + "\" of " + modelPath + " lasts " +
-                              std::to_string(clip->length) + " s, its state in " + graphPath + " " +
-                              std::to_string(state.length) + " s");
-              }
+        } else {
+          // The nodes drawn alone or turned with an object must be in the model.
+          const Json& view = comps["ModelView"];
+          std::vector<std::string> nodes;
+          if (view.contains("node") && view["node"].is_string()) nodes.push_back(view["node"].get<std::string>());
+          if (view.contains("poses") && view["poses"].is_array())
+            for (const Json& p : view["poses"])
+              if (p.is_object() && p.contains("node") && p["node"].is_string()) nodes.push_back(p["node"].get<std::string>());
+          for (const std::string& n : nodes)
+            if (model->findNode(n) < 0) diag.report(where + "model " + modelPath + " has no node \"" + n + "\"");
+          if (comps.contains("Animator")) {
+            const std::string graphPath = assetPath(comps["Animator"], "controller");
+            Diagnostics quiet;
+            auto graph = graphPath.empty() ? std::nullopt : AnimGraph::load(content.root() / graphPath, quiet);
+            if (graph)
+              for (const AnimLayerDef& layer : graph->layers())
+                for (const AnimStateDef& state : layer.states) {
+                  const ModelClip* clip = model->findClip(state.name);
+                  if (!clip)
+                    diag.report(where + "model " + modelPath + " has no clip \"" + state.name + "\" for " + graphPath);
+                  else if (std::fabs(clip->length - state.length) > 1e-3f)
+                    diag.report(where + "clip \"" + state.name + "\" of " + modelPath + " lasts " +
+                                std::to_string(clip->length) + " s, its state in " + graphPath + " " +
+                                std::to_string(state.length) + " s");
+                }
+          }
         }
       }
     }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/anim/animator.hpp"
@@ -119,6 +120,19 @@ float hash01(std::uint32_t i, std::uint32_t stream) {
   return static_cast<float>(x & 0xFFFFFFu) / static_cast<float>(0x1000000);
 }
 
+// The time of day reaches the window as the scene's sky and ambient light; the sun is seen through that
+// sky: it takes the ambient light's hue (warm in the evening, blue at night) and, under a procedural sky,
+// the strength of its exposure, full from a clear day's exposure up.
+Vec3 sunThroughSky(const SceneLook& look) {
+  constexpr float kDaylightExposure = 1.3f;
+  const Vec3 ambient(look.ambient.r, look.ambient.g, look.ambient.b);
+  const float top = std::max({ambient.x, ambient.y, ambient.z});
+  Vec3 hue = top > 1e-3f ? ambient / top : Vec3(1.0f);
+  if (look.sky && look.sky->hasProperty("_Exposure"))
+    hue *= std::clamp(look.sky->getFloat("_Exposure") / kDaylightExposure, 0.1f, 1.0f);
+  return hue;
+}
+
 struct Lighting {
   Vec3 direction{0, -1, 0};
   bool shadows = false;  // the first directional light casts them
@@ -143,6 +157,7 @@ Lighting lightingOf(const RenderView& view, const Vec3& eye) {
     l.shadows = lv.light->shadows != LightShadows::None;
     break;
   }
+  l.color *= sunThroughSky(view.look);
   return l;
 }
 
@@ -209,6 +224,14 @@ struct GlRenderer::Impl {
   Counts counts;
   GLuint fbo = 0, fboColor = 0, fboDepth = 0;
   int fboWidth = 0, fboHeight = 0;
+  // Rigid model parts wait here and are drawn once per mesh with all their places: a battle's hundreds of
+  // rifles and grenades are a few draws.
+  struct Instance {
+    Mat4 world;
+    Color tint;
+  };
+  std::map<const Mesh*, std::vector<Instance>> batch;
+  GLuint instanceVbo = 0;
 
   bool init();
   void release();
@@ -226,6 +249,7 @@ struct GlRenderer::Impl {
   void drawModels(gl::Program& program, const FrustumPlanes* planes, LayerMask mask);
   void drawModelPart(gl::Program& program, const Mesh& mesh, const Mat4& world, const Color& tint, int bones,
                      const std::vector<Mat4>* joints);
+  void drawBatch(gl::Program& program);
   // Draws what casts shadows into the light's depth map over the part of the world `proj` looks at, and
   // sets the light's matrix in `light`.
   void drawShadowMap(const RenderView& view, const ViewProjection& proj, LayerMask mask, Lighting& light);
@@ -234,7 +258,11 @@ struct GlRenderer::Impl {
   void drawDebugLines(const RenderView& view);
   void drawParticles(const RenderView& view, const ViewProjection& proj, LayerMask mask);
   void drawUi(int width, int height);
+  // The widgets of the world-space canvases, as quads in the scene.
+  void drawWorldUi(LayerMask mask);
   void drawText(const UiDrawItem& item, std::vector<UiVertex>& verts);
+  // A text's quads, against the glyph atlas's texture.
+  void textVertices(const UiDrawItem& item, std::vector<UiVertex>& verts);
   void worldDefaults();
 };
 
@@ -276,6 +304,7 @@ bool GlRenderer::Impl::init() {
   white = gl::makeTexture(1, 1, GL_RGBA, whitePx, false, true, false);
   grey = gl::makeTexture(1, 1, GL_RGBA, greyPx, false, true, false);
   atlas = std::make_unique<GlyphAtlas>();
+  glGenBuffers(1, &instanceVbo);
   world.use();
   world.set("uTexture", 0);
   terrain.use();
@@ -314,6 +343,7 @@ void GlRenderer::Impl::release() {
   if (fboDepth) glDeleteRenderbuffers(1, &fboDepth);
   if (white) glDeleteTextures(1, &white);
   if (grey) glDeleteTextures(1, &grey);
+  if (instanceVbo) glDeleteBuffers(1, &instanceVbo);
   atlas.reset();
 }
 
@@ -534,6 +564,8 @@ void GlRenderer::Impl::worldDefaults() {
   world.set("uRoundPoints", 0);
   world.set("uLit", 0);
   world.set("uBones", 0);
+  world.set("uInstanced", 0);
+  world.set("uGlyph", 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, white);
 }
@@ -590,6 +622,7 @@ void GlRenderer::Impl::drawScene(const RenderView& view, const ViewProjection& p
   world.set("uNormalMatrix", Mat3(1.0f));
   drawSprites(view, mask);
   drawLines(view, mask, proj.position);
+  drawWorldUi(mask);
   drawDebugLines(view);
   drawParticles(view, proj, mask);
   glDepthMask(GL_TRUE);
@@ -684,6 +717,32 @@ ModelPose poseOf(const Model& model, const Animator* animator) {
   return pose;
 }
 
+// Turns the nodes a view ties to objects of the simulation: each node's turn in model space becomes its
+// object's turn in the view's space, on top of the node's rest, around the node's own pivot.
+void poseNodes(const Model& model, const ModelView& view, ModelPose& pose) {
+  if (view.poses.empty()) return;
+  const Quat toView = glm::inverse(view.transform().rotation());
+  auto restInModel = [&](int n) {
+    Quat q(1, 0, 0, 0);
+    for (; n >= 0; n = model.nodes()[static_cast<std::size_t>(n)].parent) q = model.nodes()[static_cast<std::size_t>(n)].rotation * q;
+    return q;
+  };
+  auto posedInModel = [&](int n) {
+    Quat q(1, 0, 0, 0);
+    for (; n >= 0; n = model.nodes()[static_cast<std::size_t>(n)].parent) q = pose.rotation[static_cast<std::size_t>(n)] * q;
+    return q;
+  };
+  for (const ModelView::NodePose& np : view.poses) {
+    const int n = model.findNode(np.node);
+    const Object* o = np.object.get();
+    if (n < 0 || !o) continue;
+    const int parent = model.nodes()[static_cast<std::size_t>(n)].parent;
+    const Quat turn = toView * o->transform().rotation();
+    const Quat wanted = turn * restInModel(n);
+    pose.rotation[static_cast<std::size_t>(n)] = glm::normalize(glm::inverse(posedInModel(parent)) * wanted);
+  }
+}
+
 int bonesOf(const Object& obj) {
   const SkinnedMesh* s = obj.getComponent<SkinnedMesh>();
   const SkinQuality q = s ? s->quality : SkinQuality::Auto;
@@ -696,17 +755,50 @@ std::set<const Object*> GlRenderer::Impl::standIns(LayerMask mask) {
   std::set<const Object*> out;
   for (const ModelView* v : runtime.findObjectsOfType<ModelView>()) {
     if (!modelShown(*v, mask)) continue;
-    for (const Ref<Object>& r : v->standIns)
-      if (const Object* o = r.get()) out.insert(o);
+    for (const Ref<Object>& r : v->standIns) {
+      const Object* o = r.get();
+      if (!o) continue;
+      std::vector<const Object*> open{o};
+      while (!open.empty()) {
+        const Object* next = open.back();
+        open.pop_back();
+        out.insert(next);
+        for (std::size_t i = 0; i < next->childCount(); ++i) open.push_back(next->child(i));
+      }
+    }
   }
   return out;
 }
 
 void GlRenderer::Impl::drawModels(gl::Program& program, const FrustumPlanes* frustum, LayerMask mask) {
-  for (const ModelView* v : runtime.findObjectsOfType<ModelView>()) {
-    if (!modelShown(*v, mask)) continue;
+  batch.clear();
+  // Carriers first: what they carry follows the nodes of the pose they were drawn in this pass.
+  struct Posed {
+    Mat4 base;
+    std::vector<Mat4> nodes;
+  };
+  std::unordered_map<const ModelView*, Posed> posed;
+  std::unordered_map<const Model*, std::vector<Mat4>> rest;
+  std::vector<const ModelView*> views, carried;
+  for (const ModelView* v : runtime.findObjectsOfType<ModelView>())
+    if (modelShown(*v, mask)) (v->carrier ? carried : views).push_back(v);
+  const std::size_t carriers = views.size();
+  views.insert(views.end(), carried.begin(), carried.end());
+  for (std::size_t k = 0; k < views.size(); ++k) {
+    const ModelView* v = views[k];
     const Model& model = *v->model;
-    const Mat4 base = v->modelToWorld();
+    Mat4 base = v->modelToWorld();
+    if (k >= carriers) {
+      const auto it = posed.find(v->carrier.get());
+      const int n = it == posed.end() ? -1 : v->carrier->model->findNode(v->carrierNode);
+      if (n >= 0) {
+        const Model* carrierModel = &*v->carrier->model;
+        auto r = rest.find(carrierModel);
+        if (r == rest.end()) r = rest.emplace(carrierModel, carrierModel->nodeMatrices(carrierModel->restPose())).first;
+        const std::size_t i = static_cast<std::size_t>(n);
+        base = it->second.base * it->second.nodes[i] * glm::inverse(r->second[i]) * glm::inverse(it->second.base) * base;
+      }
+    }
     const Color side = v->sideMaterial ? tintOf(v->sideMaterial.get()) : Color(1, 1, 1, 1);
     auto tintOfPart = [&](const ModelPart& p) {
       if (p.material < 0) return Color(1, 1, 1, 1);
@@ -720,7 +812,7 @@ void GlRenderer::Impl::drawModels(gl::Program& program, const FrustumPlanes* fru
         const Bounds b = p.mesh->bounds();
         const Vec3 c = Vec3(base * Vec4(b.center, 1.0f));
         if (frustum && !boxInFrustum(*frustum, c, Vec3(glm::length(b.extents) * v->scale))) continue;
-        drawModelPart(program, *p.mesh, base, tintOfPart(p), 0, nullptr);
+        batch[p.mesh.get()].push_back({base, tintOfPart(p)});
       }
       continue;
     }
@@ -728,8 +820,20 @@ void GlRenderer::Impl::drawModels(gl::Program& program, const FrustumPlanes* fru
     const Vec3 origin = Vec3(base[3]);
     if (frustum && !boxInFrustum(*frustum, origin, Vec3(3.0f * v->scale))) continue;
     const bool skinned = std::any_of(model.nodes().begin(), model.nodes().end(), [](const ModelNode& n) { return n.skin >= 0; });
-    const ModelPose pose = skinned ? poseOf(model, v->getComponent<Animator>()) : model.restPose();
-    const std::vector<Mat4> nodes = model.nodeMatrices(pose);
+    auto restOf = [&](const Model& m) -> const std::vector<Mat4>& {
+      auto r = rest.find(&m);
+      if (r == rest.end()) r = rest.emplace(&m, m.nodeMatrices(m.restPose())).first;
+      return r->second;
+    };
+    // Most views (weapons, props) stand in their rest pose: its matrices are worked out once a model.
+    std::vector<Mat4> ownNodes;
+    if (skinned || !v->poses.empty()) {
+      ModelPose pose = skinned ? poseOf(model, v->getComponent<Animator>()) : model.restPose();
+      poseNodes(model, *v, pose);
+      ownNodes = model.nodeMatrices(pose);
+    }
+    const std::vector<Mat4>& nodes = ownNodes.empty() ? restOf(model) : ownNodes;
+    if (skinned && k < carriers) posed[v] = {base, nodes};
     const int bones = bonesOf(v->object());
     for (std::size_t i = 0; i < model.nodes().size(); ++i) {
       const ModelNode& n = model.nodes()[i];
@@ -741,12 +845,49 @@ void GlRenderer::Impl::drawModels(gl::Program& program, const FrustumPlanes* fru
         if (n.skin >= 0 && joints.size() <= static_cast<std::size_t>(kMaxJoints))
           drawModelPart(program, *p.mesh, base, tintOfPart(p), bones, &joints);
         else
-          drawModelPart(program, *p.mesh, base * nodes[i], tintOfPart(p), 0, nullptr);
+          batch[p.mesh.get()].push_back({base * nodes[i], tintOfPart(p)});
       }
     }
     if (&program == &world) ++counts.models;
   }
   program.set("uBones", 0);
+  drawBatch(program);
+}
+
+void GlRenderer::Impl::drawBatch(gl::Program& program) {
+  if (batch.empty()) return;
+  program.set("uBones", 0);
+  program.set("uInstanced", 1);
+  if (&program == &world) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, white);
+    world.set("uUvScaleOffset", Vec4(1, 1, 0, 0));
+    world.set("uColor", Color(1, 1, 1, 1));
+    world.set("uLit", 1);
+  }
+  static_assert(sizeof(Instance) == 20 * sizeof(float));
+  for (const auto& [m, places] : batch) {
+    GpuMesh& g = mesh(*m);
+    if (g.count == 0 || places.empty()) continue;
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(places.size() * sizeof(Instance)), places.data(), GL_STREAM_DRAW);
+    for (GLuint k = 0; k < 5; ++k) {
+      glEnableVertexAttribArray(6 + k);
+      glVertexAttribPointer(6 + k, 4, GL_FLOAT, GL_FALSE, sizeof(Instance), reinterpret_cast<void*>(k * 4 * sizeof(float)));
+      glVertexAttribDivisor(6 + k, 1);
+    }
+    glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(places.size()));
+    // The mesh's other draws are not instanced.
+    for (GLuint k = 0; k < 5; ++k) glDisableVertexAttribArray(6 + k);
+    if (&program == &world)
+      ++counts.meshes;
+    else
+      ++counts.shadowCasters;
+  }
+  glBindVertexArray(0);
+  program.set("uInstanced", 0);
+  batch.clear();
 }
 
 void GlRenderer::Impl::drawModelPart(gl::Program& program, const Mesh& m, const Mat4& worldMatrix, const Color& tint,
@@ -822,6 +963,7 @@ void GlRenderer::Impl::drawShadowMap(const RenderView& view, const ViewProjectio
   shadow.use();
   shadow.set("uLightViewProj", lightViewProj);
   shadow.set("uBones", 0);
+  shadow.set("uInstanced", 0);
   const FrustumPlanes lightPlanes = frustumPlanesOf(lightViewProj);
   const std::set<const Object*> hidden = standIns(mask);
   for (const RenderView::MeshDraw& m : view.meshes) {
@@ -953,10 +1095,10 @@ void GlRenderer::Impl::drawParticles(const RenderView& view, const ViewProjectio
     const ParticleSystem::Look& look = p->look;
     const float t = p->time() - p->startDelay;
     const Vec3 origin = p->transform().position();
-    const Mat3 turn = glm::mat3_cast(p->transform().rotation());
+    const Mat3 turn = look.worldAligned ? Mat3(1.0f) : glm::mat3_cast(p->transform().rotation());
     const Color tint = tintOf(p->sharedMaterial(0).get());
     const float life = std::max(0.05f, p->startLifetime);
-    const int count = std::clamp(look.count, 1, 256);
+    const int count = std::clamp(look.count, 1, 512);
     verts.clear();
     for (int i = 0; i < count; ++i) {
       // Particles leave at even steps over the emission time and live `life` seconds each.
@@ -972,18 +1114,31 @@ void GlRenderer::Impl::drawParticles(const RenderView& view, const ViewProjectio
       const float r = look.spread * std::sqrt(hash01(seed, 2));
       const Vec3 dir = glm::normalize(Vec3(std::cos(a) * r, 1.0f, std::sin(a) * r));
       const float speed = look.startSpeed * (0.6f + 0.8f * hash01(seed, 3));
-      const Vec3 at = origin + turn * dir * speed * age + Vec3(0, -4.905f * look.gravityModifier * age * age, 0);
+      const Vec3 start = origin + turn * (look.area * Vec3(2.0f * hash01(seed, 4) - 1.0f, 2.0f * hash01(seed, 5) - 1.0f,
+                                                            2.0f * hash01(seed, 6) - 1.0f));
+      const Vec3 at = start + turn * dir * speed * age + Vec3(0, -4.905f * look.gravityModifier * age * age, 0);
       const float size = glm::mix(look.startSize, look.endSize, k) * 0.5f;
       Color c(glm::mix(look.startColor.r, look.endColor.r, k) * tint.r, glm::mix(look.startColor.g, look.endColor.g, k) * tint.g,
               glm::mix(look.startColor.b, look.endColor.b, k) * tint.b, glm::mix(look.startColor.a, look.endColor.a, k) * tint.a);
-      const Vec3 dx = right * size, dy = up * size;
+      Vec3 dx = right * size, dy = up * size;
+      if (look.stretch > 0) {
+        // Long along the way it moves, thin across it as the camera sees it.
+        const Vec3 velocity = turn * dir * speed + Vec3(0, -9.81f * look.gravityModifier * age, 0);
+        const float v = glm::length(velocity);
+        const Vec3 across = glm::cross(velocity, at - proj.position);
+        if (v > 1e-4f && glm::length(across) > 1e-6f) {
+          dy = velocity / v * (size + v * look.stretch * 0.5f);
+          dx = glm::normalize(across) * size;
+        }
+      }
       const WorldVertex v0{at - dx - dy, {0, 1, 0}, {0, 0}, c}, v1{at + dx - dy, {0, 1, 0}, {1, 0}, c};
       const WorldVertex v2{at + dx + dy, {0, 1, 0}, {1, 1}, c}, v3{at - dx + dy, {0, 1, 0}, {0, 1}, c};
       verts.insert(verts.end(), {v0, v1, v2, v0, v2, v3});
     }
     if (verts.empty()) continue;
     std::shared_ptr<Texture> tex;
-    if (auto m = p->sharedMaterial(0)) tex = m->mainTexture();
+    if (!look.texture.empty()) tex = RenderAssets::instance().texture(look.texture);
+    if (auto m = p->sharedMaterial(0); !tex && m) tex = m->mainTexture();
     if (!tex) tex = RenderAssets::instance().texture(look.additive ? "textures/effects/flash.png" : "textures/effects/puff.png");
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, tex ? texture(tex) : white);
@@ -1001,6 +1156,17 @@ void GlRenderer::Impl::drawParticles(const RenderView& view, const ViewProjectio
 // --- Drawing the widgets ---------------------------------------------------------------------------------
 
 void GlRenderer::Impl::drawText(const UiDrawItem& item, std::vector<UiVertex>& verts) {
+  textVertices(item, verts);
+  if (verts.empty()) return;
+  glBindTexture(GL_TEXTURE_2D, atlas->texture());
+  ui.set("uGlyph", 1);
+  uiStream.draw(GL_TRIANGLES, verts.data(), verts.size() * sizeof(UiVertex), static_cast<GLsizei>(verts.size()));
+  ui.set("uGlyph", 0);
+  counts.glyphs += static_cast<int>(verts.size() / 6);
+}
+
+void GlRenderer::Impl::textVertices(const UiDrawItem& item, std::vector<UiVertex>& verts) {
+  verts.clear();
   const UiText& text = *item.text;
   if (text.text.empty()) return;
   const FontMetrics& metrics = Fonts::instance().get(text.font);
@@ -1023,11 +1189,45 @@ void GlRenderer::Impl::drawText(const UiDrawItem& item, std::vector<UiVertex>& v
     }
     if (generation == atlas->generation()) break;
   }
-  glBindTexture(GL_TEXTURE_2D, atlas->texture());
-  ui.set("uGlyph", 1);
-  uiStream.draw(GL_TRIANGLES, verts.data(), verts.size() * sizeof(UiVertex), static_cast<GLsizei>(verts.size()));
-  ui.set("uGlyph", 0);
-  counts.glyphs += static_cast<int>(verts.size() / 6);
+}
+
+void GlRenderer::Impl::drawWorldUi(LayerMask mask) {
+  const std::vector<UiDrawItem> items = collectUi(runtime, UiRenderMode::WorldSpace);
+  if (items.empty()) return;
+  // Seen from either side, over what lies behind but under what stands in front; masks are not applied
+  // here, since their rectangles are no screen area.
+  world.set("uLit", 0);
+  world.set("uModel", Mat4(1.0f));
+  world.set("uUvScaleOffset", Vec4(1, 1, 0, 0));
+  world.set("uColor", Color(1, 1, 1, 1));
+  glDepthMask(GL_FALSE);
+  glActiveTexture(GL_TEXTURE0);
+  std::vector<UiVertex> flat;
+  std::vector<WorldVertex> verts;
+  for (const UiDrawItem& item : items) {
+    if (!item.world || !inMask(mask, item.world->object().layer())) continue;
+    if (item.image) {
+      flat.clear();
+      imageTriangles(item, flat);
+      const auto& sprite = item.image->sprite;
+      glBindTexture(GL_TEXTURE_2D, sprite && sprite->texture ? texture(sprite->texture) : white);
+      world.set("uGlyph", 0);
+    } else if (item.text) {
+      textVertices(item, flat);
+      glBindTexture(GL_TEXTURE_2D, atlas->texture());
+      world.set("uGlyph", 1);
+      counts.glyphs += static_cast<int>(flat.size() / 6);
+    }
+    if (flat.empty()) continue;
+    const Mat4& toWorld = item.world->transform().localToWorld();
+    verts.clear();
+    for (const UiVertex& u : flat)
+      verts.push_back({Vec3(toWorld * Vec4(u.position, 0, 1)), {0, 0, -1}, u.uv, u.color});
+    worldStream.draw(GL_TRIANGLES, verts.data(), verts.size() * sizeof(WorldVertex), static_cast<GLsizei>(verts.size()));
+    ++counts.worldWidgets;
+  }
+  world.set("uGlyph", 0);
+  glBindTexture(GL_TEXTURE_2D, white);
 }
 
 void GlRenderer::Impl::drawUi(int width, int height) {

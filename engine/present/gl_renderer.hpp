@@ -4,11 +4,13 @@
 //
 // A frame: the screen is cleared to the scene's sky (the fog colour while fog is on, else the sky
 // material's tint or colour, else the first camera's background); then, for each camera that draws to the
-// screen, in rising depth and within its viewport, the terrains (heights coloured by their splat layers),
-// the mesh renderers (opaque first, then the see-through ones), the sprites as quads, the line ribbons, the
-// timed debug lines (thin, whatever the camera's culling mask) and the playing particle systems as points,
-// all lit Lambert by the first directional light plus the scene's ambient, with the scene's fog; then the
-// widgets of the screen-overlay canvases.
+// screen, in rising depth and within its viewport, the first directional light's shadow map, the terrains
+// (heights coloured by their splat layers), the mesh renderers (opaque first, then the see-through ones),
+// the models of the model views in place of their stand-ins (rigid parts instanced, one draw per mesh),
+// the sprites as quads, the line ribbons, the world-space canvases' widgets, the timed debug lines (thin,
+// whatever the camera's culling mask) and the playing particle systems as camera-facing quads, all lit
+// Lambert by the first directional light, seen through the sky, plus the scene's ambient, with the
+// scene's fog; then the widgets of the screen-overlay canvases.
 //
 // It only reads the simulation. GPU copies of meshes, textures and terrains are kept between frames and
 // made again when their source changes.
@@ -46,7 +48,7 @@ class GlRenderer final : public Renderer {
 
   // What the last frame drew, for tests and the log.
   struct Counts {
-    int meshes = 0, models = 0, shadowCasters = 0, terrains = 0, sprites = 0, lines = 0, debugLines = 0, particles = 0, widgets = 0, glyphs = 0;
+    int meshes = 0, models = 0, shadowCasters = 0, terrains = 0, sprites = 0, lines = 0, debugLines = 0, particles = 0, widgets = 0, worldWidgets = 0, glyphs = 0;
   };
   const Counts& lastCounts() const;
 

@@ -51,9 +51,15 @@ layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 layout(location = 4) in vec4 aJoints;   // a skinned mesh's joints, heaviest first
 layout(location = 5) in vec4 aWeights;
+layout(location = 6) in vec4 aInstance0;  // an instanced draw's model matrix, by columns
+layout(location = 7) in vec4 aInstance1;
+layout(location = 8) in vec4 aInstance2;
+layout(location = 9) in vec4 aInstance3;
+layout(location = 10) in vec4 aInstanceColor;
 uniform mat4 uViewProj;
 uniform mat4 uModel;
 uniform mat3 uNormalMatrix;
+uniform int uInstanced;                 // 1: the model matrix and tint come per instance
 uniform vec4 uUvScaleOffset;
 uniform float uPointSize;
 uniform int uBones;                     // influences used per vertex; 0: not skinned
@@ -80,11 +86,20 @@ void main() {
       normal = mat3(skin) * normal;
     }
   }
-  vec4 world = uModel * local;
+  vec4 world;
+  if (uInstanced != 0) {
+    // Instances are placed and turned, scaled evenly at most, so their own matrix carries the normals.
+    mat4 model = mat4(aInstance0, aInstance1, aInstance2, aInstance3);
+    world = model * local;
+    vNormal = mat3(model) * normal;
+    vColor = aColor * aInstanceColor;
+  } else {
+    world = uModel * local;
+    vNormal = uNormalMatrix * normal;
+    vColor = aColor;
+  }
   vWorld = world.xyz;
-  vNormal = uNormalMatrix * normal;
   vUv = aUv * uUvScaleOffset.xy + uUvScaleOffset.zw;
-  vColor = aColor;
   gl_Position = uViewProj * world;
   gl_PointSize = uPointSize;
 }
@@ -99,10 +114,13 @@ uniform vec4 uColor;
 uniform sampler2D uTexture;
 uniform int uLit;
 uniform int uRoundPoints;
+uniform int uGlyph;  // 1: the texture is the glyph atlas, whose one channel is coverage
 out vec4 fragColor;
 void main() {
   if (uRoundPoints != 0 && length(gl_PointCoord - vec2(0.5)) > 0.5) discard;
-  vec4 c = texture(uTexture, vUv) * uColor * vColor;
+  vec4 t = texture(uTexture, vUv);
+  if (uGlyph != 0) t = vec4(1.0, 1.0, 1.0, t.r);
+  vec4 c = t * uColor * vColor;
   if (c.a <= 0.002) discard;
   if (uLit != 0) c.rgb *= lambertAt(vNormal, vWorld);
   fragColor = vec4(fogged(c.rgb, vWorld), c.a);
@@ -113,8 +131,13 @@ const char* const kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPosition;
 layout(location = 4) in vec4 aJoints;
 layout(location = 5) in vec4 aWeights;
+layout(location = 6) in vec4 aInstance0;
+layout(location = 7) in vec4 aInstance1;
+layout(location = 8) in vec4 aInstance2;
+layout(location = 9) in vec4 aInstance3;
 uniform mat4 uLightViewProj;
 uniform mat4 uModel;
+uniform int uInstanced;
 uniform int uBones;
 uniform mat4 uJoints[32];
 void main() {
@@ -130,7 +153,8 @@ void main() {
     }
     if (total > 0.0) local = (skin / total) * local;
   }
-  gl_Position = uLightViewProj * uModel * local;
+  mat4 model = uInstanced != 0 ? mat4(aInstance0, aInstance1, aInstance2, aInstance3) : uModel;
+  gl_Position = uLightViewProj * model * local;
 }
 )";
 

@@ -24,6 +24,7 @@ Rect intersect(const Rect& a, const Rect& b) {
 
 struct Collector {
   std::vector<UiDrawItem> items;
+  const UiCanvas* world = nullptr;
 
   void visit(const Object& obj, const UiLayout* parent, std::optional<Rect> clip) {
     if (!obj.activeInHierarchy() || obj.isDestroying()) return;
@@ -49,6 +50,7 @@ struct Collector {
         if (item.color.a <= 0) continue;
         item.rect = screen;
         item.scale = std::abs(own.scale.x);
+        item.world = world;
         if (clip) {
           item.clipped = true;
           item.clip = *clip;
@@ -64,17 +66,17 @@ struct Collector {
 
 }  // namespace
 
-std::vector<UiDrawItem> collectUi(const Runtime& runtime) {
+std::vector<UiDrawItem> collectUi(const Runtime& runtime, UiRenderMode mode) {
   std::vector<UiCanvas*> canvases;
   for (UiCanvas* c : runtime.findObjectsOfType<UiCanvas>())
-    if (c->isActiveAndEnabled() && !c->isDestroying() && c->renderMode == UiRenderMode::ScreenOverlay &&
-        c->isRoot() && c->rect())
+    if (c->isActiveAndEnabled() && !c->isDestroying() && c->renderMode == mode && c->isRoot() && c->rect())
       canvases.push_back(c);
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const UiCanvas* a, const UiCanvas* b) { return a->sortOrder < b->sortOrder; });
   Collector col;
   for (const UiCanvas* c : canvases) {
     // A whole canvas at group alpha 0 (a faded-out overlay) is skipped by the colours of its widgets.
+    col.world = mode == UiRenderMode::WorldSpace ? c : nullptr;
     col.visit(c->object(), nullptr, std::nullopt);
   }
   return std::move(col.items);

@@ -12,6 +12,7 @@
 #include "engine/math/math.hpp"
 #include "engine/render/view_math.hpp"
 #include "engine/ui/ui_alignment.hpp"
+#include "engine/ui/ui_canvas.hpp"
 
 namespace eng {
 
@@ -28,9 +29,14 @@ struct UiDrawItem {
   Color color;        // with the alpha of the groups above
   bool clipped = false;
   Rect clip;          // what the rectangle masks above leave visible, in pixels (when clipped)
+  // The world-space canvas the item lies on (null on the screen); its rectangles are then in the canvas
+  // object's local units, not pixels.
+  const UiCanvas* world = nullptr;
 };
 
-std::vector<UiDrawItem> collectUi(const Runtime& runtime);
+// The screen-overlay widgets, or with WorldSpace those of every world-space canvas (canvas by canvas, in
+// the same order within each).
+std::vector<UiDrawItem> collectUi(const Runtime& runtime, UiRenderMode mode = UiRenderMode::ScreenOverlay);
 
 struct UiVertex {
   Vec2 position;

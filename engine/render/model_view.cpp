@@ -23,7 +23,14 @@ void ModelView::describe(Binder<ModelView>& b) {
       .field("standIns", &ModelView::standIns)
       .field("node", &ModelView::node)
       .field("offset", &ModelView::offset)
-      .field("scale", &ModelView::scale);
+      .field("scale", &ModelView::scale)
+      .field("poses", &ModelView::poses)
+      .field("carrier", &ModelView::carrier)
+      .field("carrierNode", &ModelView::carrierNode);
+}
+
+void ModelView::NodePose::describe(Binder<NodePose>& b) {
+  b.field("node", &NodePose::node).field("object", &NodePose::object);
 }
 
 }  // namespace eng

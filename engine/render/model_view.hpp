@@ -7,7 +7,8 @@
 //
 //   "ModelView": {"model": {"asset": "models/infantry.glb"},
 //                 "sideMaterial": {"asset": "materials/units/AlliedUniform.mat.json"},
-//                 "standIns": [{"ref": 3}], "offset": [0, 0, 0], "scale": 1}
+//                 "standIns": [{"ref": 3}], "offset": [0, 0, 0], "scale": 1,
+//                 "poses": [{"node": "Barrel", "object": {"ref": 7}}]}
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,8 +31,23 @@ class ModelView : public Component {
 
   Asset<Model> model;
   std::shared_ptr<Material> sideMaterial;
-  // Objects whose renderers the model replaces in the window (the stand-in capsule or boxes).
+  // Objects whose renderers the model replaces in the window (the stand-in capsule or boxes), each with
+  // everything below it.
   std::vector<Ref<Object>> standIns;
+  // A node of the model that turns with an object of the simulation: a gun's barrel as it elevates, a
+  // propeller as it spins. The node keeps its pivot; its turn in model space is the object's turn in this
+  // object's space, on top of the node's own.
+  struct NodePose {
+    std::string node;
+    Ref<Object> object;
+    static void describe(Binder<NodePose>& b);
+  };
+  std::vector<NodePose> poses;
+  // Carried by a node of another view's posed model (a rifle in a figure's hand, grenades on its belt):
+  // this object's place relative to the carrier's object moves with that node as the pose moves the node
+  // away from its rest. Without a carrier, or while the carrier is not drawn, the model stays in place.
+  Ref<ModelView> carrier;
+  std::string carrierNode;
   // Empty: the whole model. Else only that node's own mesh, in this object's place: a tank's turret and
   // gun are objects of their own that turn, so each draws its node of one model.
   std::string node;

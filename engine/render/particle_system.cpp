@@ -71,7 +71,11 @@ void ParticleSystem::Look::describe(Binder<Look>& b) {
       .field("startSpeed", &Look::startSpeed)
       .field("spread", &Look::spread)
       .field("gravityModifier", &Look::gravityModifier)
-      .field("additive", &Look::additive);
+      .field("additive", &Look::additive)
+      .field("area", &Look::area)
+      .field("stretch", &Look::stretch)
+      .field("worldAligned", &Look::worldAligned)
+      .field("texture", &Look::texture);
 }
 
 }  // namespace eng

@@ -1,6 +1,8 @@
 #pragma once
 // A particle effect as state: whether it plays and for how long. Its time runs on game time (or unscaled
 // time) in the late phase; a visual build draws particles from that time.
+#include <string>
+
 #include "engine/render/drawable.hpp"
 
 namespace eng {
@@ -18,7 +20,12 @@ class ParticleSystem : public Drawable {
   // How the window draws it (nothing here is game state): each particle is a camera-facing quad that grows
   // from startSize to endSize and fades from startColor to endColor over its life, thrown out at
   // startSpeed within a cone of `spread` (0 straight up along the object's up, 1 a half sphere) and pulled
-  // by gravityModifier·9.81 m/s². The texture is the material's, else the soft puff of the effects folder.
+  // by gravityModifier·9.81 m/s² (a negative startSpeed throws them the other way, down for rain). They
+  // start at the object, or anywhere in a box of half-size `area` around it in its own frame (weather falls
+  // over a field, not from a point); `stretch` draws each one that many seconds of its travel long (rain
+  // streaks). With worldAligned the throw and the box follow the world's axes, not the object's (weather
+  // hanging from a turning camera still falls straight down). The texture is `texture`, else the material's, else the soft puff (the flash when additive)
+  // of the effects folder.
   struct Look {
     int count = 24;
     float startSize = 0.25f, endSize = 0.6f;
@@ -27,6 +34,10 @@ class ParticleSystem : public Drawable {
     float spread = 0.3f;
     float gravityModifier = 0;
     bool additive = false;  // glows (flashes, fire) rather than covers (smoke, dust)
+    Vec3 area{0, 0, 0};
+    float stretch = 0;
+    bool worldAligned = false;
+    std::string texture;
 
     static void describe(Binder<Look>& b);
   };

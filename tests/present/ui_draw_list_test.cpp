@@ -86,6 +86,29 @@ TEST_F(UiDraw, WidgetsComeInDrawingOrderWithGroupAlphaAndMasks) {
   EXPECT_FALSE(items[2].clipped);
 }
 
+TEST_F(UiDraw, WorldSpaceCanvasesAreListedApartInTheirOwnUnits) {
+  Object* hud = canvas("Screen", 0);
+  Object* bar = rt.createObject("Health Bar");
+  auto* rect = bar->addComponent<UiRect>();
+  rect->setSizeDelta({300, 30});
+  bar->addComponent<UiCanvas>()->renderMode = UiRenderMode::WorldSpace;
+  bar->transform().setLocalScale({0.01f, 0.01f, 0.01f});
+  Object* fill = rt.createObject("Fill", bar);
+  auto* f = fill->addComponent<UiRect>();
+  f->place({0, 0}, {0.5f, 1}, {0, 0}, {0, 0});
+  fill->addComponent<UiImage>()->color = Color(1, 0, 0, 1);
+  widget(hud, "Hud", {0, 0, 40, 40});
+
+  const std::vector<UiDrawItem> screen = collectUi(rt);
+  ASSERT_EQ(screen.size(), 1u) << "the screen list leaves the world's canvases out";
+  EXPECT_EQ(screen[0].world, nullptr);
+  const std::vector<UiDrawItem> world = collectUi(rt, UiRenderMode::WorldSpace);
+  ASSERT_EQ(world.size(), 1u);
+  EXPECT_EQ(world[0].world, bar->getComponent<UiCanvas>());
+  // About the canvas's centre pivot, in canvas units: the object's scale is applied when drawn, not here.
+  EXPECT_EQ(world[0].rect, Rect(-150, -15, 150, 30));
+}
+
 TEST(UiFill, LinearFillsCutTheRectangleAndItsTexturePart) {
   const Rect r(10, 20, 100, 40);
   const Vec4 uv(0, 0, 1, 1);

@@ -469,11 +469,15 @@ def grenade():
 
 
 def tank():
-    hull = Node("Hull", (0, 1.2, 0), parts=[P("Side").box((0, 0, 0), (3.0, 1.1, 6.0)).box((0, 0.45, 2.6), (2.6, 0.3, 0.9))])
-    barrel = Node("Barrel", (0, 0, 1.2), parts=[P("Metal").cylinder((0, 0, 1.4), 0.11, 2.8, 2)])
-    turret = Node("Turret", (0, 1.0, -0.3), parts=[P("Side").box((0, 0, 0), (2.0, 0.9, 2.4)).box((0, 0.5, -0.3), (0.6, 0.15, 0.6))],
+    # Laid out in the tank's own frame, its origin in the middle of the running gear: the hull, the turret
+    # and the gun are also drawn one node at a time in the places of the objects that turn them.
+    hull = Node("Hull", (0, 0.4, 0), parts=[P("Side").box((0, 0.45, 0), (3.1, 1.5, 5.8)).box((0, -0.45, 0.2), (2.3, 0.7, 5.4))
+                                            .box((0, 0.9, 2.45), (2.6, 0.5, 0.9)).box((0, 1.23, -2.3), (2.2, 0.16, 1.0))])
+    barrel = Node("Barrel", (0, 0.05, 1.3), parts=[P("Metal").cylinder((0, 0, 1.4), 0.11, 2.8, 2).box((0, 0, 0.1), (0.5, 0.5, 0.4))])
+    turret = Node("Turret", (0, 2.35, -0.3), parts=[P("Side").box((0, -0.3, 0), (2.0, 0.9, 2.4)).box((0, -0.4, -1.45), (1.6, 0.6, 0.5))
+                                                    .box((0.45, 0.3, -0.4), (0.6, 0.3, 0.6))],
                   children=[barrel])
-    tracks = [Node("Track" + s, (x, 0.55, 0), parts=[P("Track").box((0, 0, 0), (0.55, 1.0, 6.4))]) for s, x in (("L", -1.55), ("R", 1.55))]
+    tracks = [Node("Track" + s, (x, -0.35, 0), parts=[P("Track").box((0, 0, 0), (0.55, 0.9, 6.4))]) for s, x in (("L", -1.5), ("R", 1.5))]
     return [Node("Tank", children=[hull, turret] + tracks)]
 
 
@@ -485,12 +489,26 @@ def plane():
     return [Node("Plane", children=[body, prop])]
 
 
+def bomber():
+    prop = Node("Propeller", (0, 0, 4.6), parts=[P("Wood").box((0, 0, 0), (0.15, 2.4, 0.06)).box((0, 0, 0), (2.4, 0.15, 0.06))])
+    body = Node("Fuselage", parts=[P("Side").box((0, 0, 0), (1.3, 1.3, 9.0)).box((0, -0.2, 0.6), (16.0, 0.16, 2.0))
+                                   .box((0, 0.2, -4.0), (4.0, 0.1, 1.0)).box((0, 0.8, -4.0), (0.1, 1.4, 1.0))
+                                   .box((-3.6, -0.3, 1.1), (0.7, 0.7, 2.4)).box((3.6, -0.3, 1.1), (0.7, 0.7, 2.4)),
+                                   P("Glass").box((0, 0.75, 2.2), (0.8, 0.4, 1.2)).box((0, 0, 4.4), (0.9, 0.9, 0.3))])
+    return [Node("Bomber", children=[body, prop])]
+
+
 def field_gun():
-    wheels = [Node("Wheel" + s, (x, 0.6, 0), parts=[P("Wood").cylinder((0, 0, 0), 0.6, 0.1, 0)]) for s, x in (("L", -0.85), ("R", 0.85))]
-    barrel = Node("Barrel", (0, 0.95, 0.2), parts=[P("Metal").cylinder((0, 0, 0.9), 0.08, 2.4, 2).box((0, 0, -0.3), (0.3, 0.3, 0.7))])
-    carriage = Node("Carriage", parts=[P("Side").box((0, 1.0, 0.45), (1.7, 1.0, 0.05)).box((0, 0.45, -1.3), (0.3, 0.2, 2.8))])
+    # Nodes stand where the gun's moving objects do: the carriage traverses, the barrel elevates within it
+    # and the wheels roll.
+    wheels = [Node("Wheel" + s, (x, 0.6, 0), parts=[P("Wood").cylinder((0, 0, 0), 0.6, 0.1, 0)]) for s, x in (("L", -0.95), ("R", 0.95))]
+    barrel = Node("Barrel", (0, 0.3, 0), parts=[P("Metal").cylinder((0, 0, 1.0), 0.08, 2.4, 2).box((0, 0, -0.25), (0.3, 0.3, 0.7))])
+    carriage = Node("Carriage", (0, 0.7, 0), parts=[P("Side").box((0, 0.45, 0.55), (1.7, 1.0, 0.05)).box((0, 0.1, 0), (0.5, 0.25, 0.9))],
+                    children=[barrel])
+    trail = Node("Trail", (0, 0.35, -1.65), euler(x=-12), parts=[P("Side").box((0, 0, 0), (0.3, 0.2, 3.0))])
+    axle = Node("Axle", (0, 0.6, 0), parts=[P("Metal").cylinder((0, 0, 0), 0.06, 1.9, 0)])
     posts = [Node("CrewPost" + str(i + 1), (x, 0, z)) for i, (x, z) in enumerate(((-0.8, -0.9), (0.8, -0.9), (0, -2.4)))]
-    return [Node("FieldGun", children=[carriage, barrel] + wheels + posts)]
+    return [Node("FieldGun", children=[carriage, trail, axle] + wheels + posts)]
 
 
 def sandbags():
@@ -518,13 +536,14 @@ def trench():
 
 
 def wire():
+    # One fence piece: a post at its start and one halfway, strands running 3 m along +Z to the next piece.
     posts, strands = P("Wood"), P("Wire")
-    for x in (-1.5, 0.0, 1.5):
-        posts.box((x, 0.5, 0), (0.06, 1.0, 0.06))
-    for y in (0.3, 0.6, 0.9):
-        strands.box((0, y, 0), (3.0, 0.015, 0.015))
+    for z in (0.0, 1.5):
+        posts.box((0, 0.6, z), (0.08, 1.2, 0.08))
+    for y in (0.3, 0.65, 1.0):
+        strands.box((0, y, 1.5), (0.015, 0.015, 3.0))
     for k in range(6):
-        strands.box((-1.25 + k * 0.5, 0.6, 0), (0.015, 0.7, 0.015), rot=euler(z=35 if k % 2 else -35))
+        strands.box((0, 0.65, 0.25 + k * 0.5), (0.015, 0.8, 0.015), rot=euler(x=35 if k % 2 else -35))
     return [Node("Wire", parts=[posts, strands])]
 
 
@@ -549,7 +568,7 @@ def shell():
     return [Node("Shell", parts=[P("Metal").cylinder((0, 0, 0), 0.05, 0.2, 1, sides=6)])]
 
 
-PROPS = {"rifle": rifle, "machine_gun": machine_gun, "grenade": grenade, "tank": tank, "plane": plane,
+PROPS = {"bomber": bomber, "rifle": rifle, "machine_gun": machine_gun, "grenade": grenade, "tank": tank, "plane": plane,
          "field_gun": field_gun, "sandbags": sandbags, "mg_nest": mg_nest, "trench": trench, "wire": wire,
          "flag": flag, "crate": crate, "raft": raft, "shell": shell}
 
@@ -604,6 +623,18 @@ def dot(u, v):
     return (1, 1, 1, 1.0 if math.hypot(u, v) < 0.7 else 0.0)
 
 
+def streak(u, v):
+    # A thin falling drop, drawn stretched along its fall: rain.
+    a = max(0.0, 1.0 - abs(u) * 3.0) * max(0.0, 1.0 - abs(v))
+    return (1, 1, 1, min(1.0, a * 1.5))
+
+
+def flake(u, v):
+    # A soft round flake with a firm middle: snow.
+    r = math.hypot(u, v)
+    return (1, 1, 1, 1.0 if r < 0.35 else max(0.0, 1.0 - (r - 0.35) / 0.55))
+
+
 def main():
     content = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..", "content")
     out = sys.argv[2] if len(sys.argv) > 2 else os.path.join(content, "models")
@@ -615,7 +646,7 @@ def main():
         write_prop(os.path.join(out, name + ".glb"), PROPS[name])
     effects = sys.argv[3] if len(sys.argv) > 3 else os.path.join(content, "textures", "effects")
     os.makedirs(effects, exist_ok=True)
-    for name, pixel in (("puff", puff), ("flash", flash), ("dot", dot)):
+    for name, pixel in (("puff", puff), ("flash", flash), ("dot", dot), ("streak", streak), ("flake", flake)):
         write_png(os.path.join(effects, name + ".png"), 32, pixel)
 
 

@@ -100,11 +100,12 @@ TEST(Model, VehiclesKeepTheirMovingPartsAsNodes) {
   const Mesh& hull = *tank.meshes()[static_cast<std::size_t>(tank.nodes()[static_cast<std::size_t>(tank.findNode("Hull"))].mesh)].parts[0].mesh;
   const auto& v = hull.vertices();
   const auto& t = hull.triangles();
+  const float top = hull.bounds().center.y + hull.bounds().extents.y;
   bool sawTop = false;
   for (std::size_t i = 0; i < t.size(); i += 3) {
     const Vec3 n = glm::cross(v[t[i + 1]] - v[t[i]], v[t[i + 2]] - v[t[i]]);
     const Vec3 c = (v[t[i]] + v[t[i + 1]] + v[t[i + 2]]) / 3.0f;
-    if (c.y > 0.5f && std::abs(n.y) > 0.5f * glm::length(n)) {
+    if (c.y > top - 1e-3f && std::abs(n.y) > 0.5f * glm::length(n)) {
       EXPECT_GT(n.y, 0) << "a top face wound inwards";
       sawTop = true;
     }

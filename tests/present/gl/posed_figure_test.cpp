@@ -139,4 +139,22 @@ TEST_F(PosedFigure, SkinQualityChangesTheWeightsNotTheOutline) {
   EXPECT_LE(std::abs(a.right - b.right), 3);
 }
 
+TEST_F(PosedFigure, ACarriedRifleGoesDownWithTheFigure) {
+  std::string error;
+  auto rifleModel = Model::load(std::string(WW_SOURCE_DIR) + "/content/models/rifle.glb", &error);
+  ASSERT_TRUE(rifleModel) << error;
+  Object* rifle = runtime_.createObject("Rifle");
+  rifle->setParent(&view_->object(), false);
+  rifle->transform().setLocalPosition({0.25f, 1.5f, 0.35f});  // at a standing soldier's right shoulder
+  ModelView* carried = rifle->addComponent<ModelView>();
+  carried->model = Asset<Model>(&*rifleModel);
+  carried->carrier = view_;
+  carried->carrierNode = "ArmR";
+  const Outline held = outlineOf(shoot("DeathBackward", 1.0f, SkinQuality::Bone4));
+  carried->carrier = nullptr;
+  const Outline floating = outlineOf(shoot("DeathBackward", 1.0f, SkinQuality::Bone4));
+  // Carried by the arm it lies down with the figure; left in place it stays at shoulder height.
+  EXPECT_GE(floating.bottom, held.bottom + 8);
+}
+
 }  // namespace
