@@ -101,20 +101,7 @@ void LevelWeatherManager::AddFpsRainTemplateToTransform(eng::Transform* pTransfo
 
 void LevelWeatherManager::describe(eng::Binder<LevelWeatherManager>& b) {
   using W = LevelWeatherManager;
-  b.base<eng::Component>()
-      .field("_DirectionalLight", &W::_DirectionalLight)
-      .field("_DirectionalAfternoonColor", &W::_DirectionalAfternoonColor)
-      .field("_AmbientAfternoonColor", &W::_AmbientAfternoonColor)
-      .field("_DirectionalNightColor", &W::_DirectionalNightColor)
-      .field("_AmbientNightColor", &W::_AmbientNightColor)
-      .field("_DirectionalEveningColor", &W::_DirectionalEveningColor)
-      .field("_AmbientEveningColor", &W::_AmbientEveningColor)
-      .field("_DirectionalMorningColor", &W::_DirectionalMorningColor)
-      .field("_AmbientMorningColor", &W::_AmbientMorningColor)
-      .field("_DaySkybox", &W::_DaySkybox)
-      .field("_NightSkybox", &W::_NightSkybox)
-      .field("_EveningSkybox", &W::_EveningSkybox)
-      .field("_MorningSkybox", &W::_MorningSkybox)
+  weather::describeDayLook(b.base<eng::Component>())
       .field("_RtsCamRains", &W::_RtsCamRains)
       .field("_RtsCamFogs", &W::_RtsCamFogs)
       .field("_RtsCamSnows", &W::_RtsCamSnows)
