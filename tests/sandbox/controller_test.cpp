@@ -49,17 +49,6 @@ const eng::Vec3 kLake{50, -3, 25};
 constexpr float kBelowBar = 400;  // screen heights in pixels; the palette bar across the top ends at 900
 constexpr float kOverBar = 1000;
 
-eng::AppConfig sandboxSceneConfig() {
-  eng::AppConfig cfg;
-  cfg.frameDt = 0.02f;
-  cfg.contentRoot = WW_SOURCE_DIR "/content";
-  cfg.contentOptions.strict = true;
-  cfg.firstScene = "Scene_Sandbox";
-  cfg.dataFolder = testing::sharedDataFolder();
-  cfg.playServices = true;
-  return cfg;
-}
-
 class SandboxScene : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -67,7 +56,7 @@ class SandboxScene : public ::testing::Test {
     registerGameTypes();
     savedNextId_ = SandboxHistory::_nextId;
     SandboxHistory::_nextId = 0;
-    app_ = std::make_unique<eng::App>(sandboxSceneConfig());
+    app_ = std::make_unique<eng::App>(testing::sandboxSceneConfig());
     ASSERT_TRUE(app_->start());
     fingers_ = &eng::Input::current()->scripted();
     step(2);
@@ -460,7 +449,7 @@ TEST(SandboxSceneStart, CameraHandOver) {
     SavedValues::restoreStartValues();
     SavedValues::_CameraPositionX = c.x;
     SavedValues::_CameraPositionZ = c.z;
-    eng::App app(sandboxSceneConfig());
+    eng::App app(testing::sandboxSceneConfig());
     ASSERT_TRUE(app.start());
     app.run(2);
     const SandboxController& sandbox = *GameController::_I->SandboxController();

@@ -301,13 +301,7 @@ TEST(SandboxWeather, FirstPersonBodiesGetOneCopyPerWeatherThatIsOn) {
 TEST(SandboxWeatherContent, TheSandboxMapCarriesFourOfEachAndAppliesTheHeldWeather) {
   SV::restoreStartValues();
   registerGameTypes();
-  eng::AppConfig cfg;
-  cfg.frameDt = 0.02f;
-  cfg.contentRoot = WW_SOURCE_DIR "/content";
-  cfg.contentOptions.strict = true;
-  cfg.firstScene = "Scene_Sandbox";
-  cfg.dataFolder = testing::sharedDataFolder();
-  cfg.playServices = true;
+  eng::AppConfig cfg = testing::sandboxSceneConfig();
   SV::_LevelDayTime = 1;
   SV::_LevelSnow = 2;
   auto app = std::make_unique<eng::App>(cfg);

@@ -39,17 +39,6 @@ using GlobalEnums::Faction;
 constexpr int kCrate = 0, kAlliedRifleman = 3, kGermanRifleman = 4;
 const std::string kOddText = std::string("say \"halt\"\\ here\nnow \xc3\xa9\xe2\x82\xac");
 
-eng::AppConfig sandboxSceneConfig() {
-  eng::AppConfig cfg;
-  cfg.frameDt = 0.02f;
-  cfg.contentRoot = WW_SOURCE_DIR "/content";
-  cfg.contentOptions.strict = true;
-  cfg.firstScene = "Scene_Sandbox";
-  cfg.dataFolder = testing::sharedDataFolder();
-  cfg.playServices = true;
-  return cfg;
-}
-
 // Every file under the data folder with its bytes: "nothing changed" is this map staying the same.
 std::map<std::string, std::string> snapshot() {
   std::map<std::string, std::string> out;
@@ -84,7 +73,7 @@ class SavedScenes : public ::testing::Test {
     SandboxHistory::_nextId = 0;
     std::error_code ec;
     for (const auto& e : fs::directory_iterator(testing::sharedDataFolder(), ec)) fs::remove_all(e.path(), ec);
-    app_ = std::make_unique<eng::App>(sandboxSceneConfig());
+    app_ = std::make_unique<eng::App>(testing::sandboxSceneConfig());
     ASSERT_TRUE(app_->start());
     step(10);
     clearScene();

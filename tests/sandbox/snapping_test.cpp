@@ -370,13 +370,7 @@ class SnapScene : public ::testing::Test {
   void SetUp() override {
     SavedValues::restoreStartValues();
     registerGameTypes();
-    eng::AppConfig cfg;
-    cfg.frameDt = 0.02f;
-    cfg.contentRoot = WW_SOURCE_DIR "/content";
-    cfg.contentOptions.strict = true;
-    cfg.firstScene = "Scene_Sandbox";
-    cfg.dataFolder = testing::sharedDataFolder();
-    cfg.playServices = true;
+    eng::AppConfig cfg = testing::sandboxSceneConfig();
     app_ = std::make_unique<eng::App>(cfg);
     ASSERT_TRUE(app_->start());
     fingers_ = &eng::Input::current()->scripted();

@@ -51,13 +51,7 @@ class ShippedToolbar : public ::testing::Test {
     std::error_code ec;
     for (const auto& e : std::filesystem::directory_iterator(testing::sharedDataFolder(), ec))
       std::filesystem::remove_all(e.path(), ec);
-    eng::AppConfig cfg;
-    cfg.frameDt = 0.02f;
-    cfg.contentRoot = WW_SOURCE_DIR "/content";
-    cfg.contentOptions.strict = true;
-    cfg.firstScene = "Scene_Sandbox";
-    cfg.dataFolder = testing::sharedDataFolder();
-    cfg.playServices = true;
+    eng::AppConfig cfg = testing::sandboxSceneConfig();
     app_ = std::make_unique<eng::App>(cfg);
     ASSERT_TRUE(app_->start());
     fingers_ = &eng::Input::current()->scripted();

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/app/app.hpp"
+
 namespace game::testing {
 
 inline const std::filesystem::path& sharedDataFolder() {
@@ -15,6 +17,18 @@ inline const std::filesystem::path& sharedDataFolder() {
     return std::filesystem::path(made ? made : pattern);
   }();
   return folder;
+}
+
+// The shipped sandbox map at the tests' fixed step, strict content, services on, the shared data folder.
+inline eng::AppConfig sandboxSceneConfig() {
+  eng::AppConfig cfg;
+  cfg.frameDt = 0.02f;
+  cfg.contentRoot = WW_SOURCE_DIR "/content";
+  cfg.contentOptions.strict = true;
+  cfg.firstScene = "Scene_Sandbox";
+  cfg.dataFolder = sharedDataFolder();
+  cfg.playServices = true;
+  return cfg;
 }
 
 }  // namespace game::testing

@@ -25,15 +25,8 @@ class ShippedTerrainEditing : public ::testing::Test {
   void SetUp() override {
     SavedValues::restoreStartValues();
     registerGameTypes();
-    eng::AppConfig cfg;
-    cfg.frameDt = 0.02f;
     // The terrain store keeps the first data folder it sees for the whole process.
-    cfg.dataFolder = testing::sharedDataFolder();
-    cfg.contentRoot = WW_SOURCE_DIR "/content";
-    cfg.contentOptions.strict = true;
-    cfg.firstScene = "Scene_Sandbox";
-    cfg.playServices = true;
-    app_ = std::make_unique<eng::App>(cfg);
+    app_ = std::make_unique<eng::App>(testing::sandboxSceneConfig());
     ASSERT_TRUE(app_->start());
     input_ = &eng::Input::current()->scripted();
     app_->run(80);
