@@ -483,19 +483,20 @@ void ProceduralTerrainRuntime::ThermalErosion(eng::HeightGrid& grid, int width, 
       for (int x = 1; x < width - 1; ++x) {
         const int c = row + x;
         const float own = h[c];
+        float drops[8];
         float best = 0.0f;
-        int target = -1;
         for (int k = 0; k < 8; ++k) {
-          const float drop = own - h[c + offsets[k]];
-          if (drop > best) {
-            best = drop;
-            target = c + offsets[k];
-          }
+          drops[k] = own - h[c + offsets[k]];
+          best = std::max(best, drops[k]);
         }
-        if (target < 0 || best <= talus) continue;
+        // Most cells rest below the talus; only those that slide look for the first neighbour of the
+        // largest drop, so ties go to the earlier direction.
+        if (best <= talus) continue;
+        int k = 0;
+        while (drops[k] != best) ++k;
         const float a = std::min((best - talus) * share, own);
         ch[c] -= a;
-        ch[target] += a;
+        ch[c + offsets[k]] += a;
       }
     }
     for (int z = 1; z < height - 1; ++z) {

@@ -12,6 +12,7 @@
 #include "engine/base/log.hpp"
 #include "engine/terrain/terrain.hpp"
 #include "engine/ui/ui_slider.hpp"
+#include "frontend/fonts_setup.hpp"
 #include "sandbox/item.hpp"
 #include "sandbox/sandbox_history.hpp"
 #include "terrain/legit_terrain.hpp"
@@ -205,6 +206,8 @@ struct PressWorld {
 
 TEST(ProceduralTerrain, ThePressShowsTheOverlayAndTheGroundChangesTwoFramesLaterThenRoadsFollow) {
   PressWorld p;
+  eng::Object* gestures = p.w.object("Touch Gestures");
+  p.w.object("Fonts")->addComponent<FontsSetup>()->_TouchGestures = gestures;
   p.w.stepFor(1.2f);  // the roads are built on the first ground
   const float values[] = {0.7f, 0.5f, 0.3f, 0.2f, 90};
   for (int i = 0; i < 5; ++i) p.sliders[static_cast<size_t>(i)]->setValue(values[i]);
@@ -213,6 +216,7 @@ TEST(ProceduralTerrain, ThePressShowsTheOverlayAndTheGroundChangesTwoFramesLater
 
   p.g->GoGenerateTerrainButtonPress();
   EXPECT_EQ(p.g->_TerrainEditingCamera->transform().position(), Vec3(0, 300, -100));
+  EXPECT_FALSE(gestures->activeSelf());  // no strokes while the overview is shown
   p.g->GenerateTerrainPress();
   EXPECT_FLOAT_EQ(p.g->amplitude, 0.7f);
   EXPECT_FLOAT_EQ(p.g->roughness, 0.3f);
@@ -246,6 +250,7 @@ TEST(ProceduralTerrain, ThePressShowsTheOverlayAndTheGroundChangesTwoFramesLater
 
   p.g->ExitGeneratingTerrainButtonPress();
   EXPECT_EQ(p.g->_TerrainEditingCamera->transform().position(), Vec3(1, 2, 3));
+  EXPECT_TRUE(gestures->activeSelf());
 }
 
 // A 512 m terrain, generated and painted, with two tree templates: one a placed item, one not.
