@@ -121,8 +121,12 @@ void ProceduralTerrainRuntime::GoGenerateTerrainButtonPress() {
     if (eng::Object* gestures = fonts->_TouchGestures.get()) gestures->setActive(false);
   eng::Object* cam = _TerrainEditingCamera.get();
   if (!cam) return;
-  _LastCamPos = cam->transform().position();
-  _LastCamRot = cam->transform().rotation();
+  // Pressed again while open, the overview pose must not replace the one to go back to.
+  if (!poseSaved_) {
+    _LastCamPos = cam->transform().position();
+    _LastCamRot = cam->transform().rotation();
+    poseSaved_ = true;
+  }
   if (const eng::Object* pose = _GeneratingTerrainCamTransform.get()) {
     cam->transform().setPosition(pose->transform().position());
     cam->transform().setRotation(pose->transform().rotation());
@@ -132,10 +136,12 @@ void ProceduralTerrainRuntime::GoGenerateTerrainButtonPress() {
 void ProceduralTerrainRuntime::ExitGeneratingTerrainButtonPress() {
   if (FontsSetup* fonts = FontsSetup::_I.get())
     if (eng::Object* gestures = fonts->_TouchGestures.get()) gestures->setActive(true);
-  if (eng::Object* cam = _TerrainEditingCamera.get()) {
-    cam->transform().setPosition(_LastCamPos);
-    cam->transform().setRotation(_LastCamRot);
-  }
+  // Without an opening there is no pose to go back to, and the camera stays.
+  eng::Object* cam = _TerrainEditingCamera.get();
+  if (!cam || !poseSaved_) return;
+  cam->transform().setPosition(_LastCamPos);
+  cam->transform().setRotation(_LastCamRot);
+  poseSaved_ = false;
 }
 
 void ProceduralTerrainRuntime::GenerateTerrainPress() {

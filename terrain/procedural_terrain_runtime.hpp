@@ -126,6 +126,9 @@ class ProceduralTerrainRuntime : public eng::Component {
   void onFrame() override;
 
   static void describe(eng::Binder<ProceduralTerrainRuntime>& b);
+
+ private:
+  bool poseSaved_ = false;  // _LastCamPos and _LastCamRot hold the pose the screen was opened from
 };
 
 }  // namespace game

@@ -214,7 +214,10 @@ TEST(ProceduralTerrain, ThePressShowsTheOverlayAndTheGroundChangesTwoFramesLater
   const eng::HeightGrid before = p.terrain->terrainData().heights();
   const int sounds = p.w.rebuildSounds();
 
+  p.g->ExitGeneratingTerrainButtonPress();  // not opened: the camera stays
+  EXPECT_EQ(p.g->_TerrainEditingCamera->transform().position(), Vec3(1, 2, 3));
   p.g->GoGenerateTerrainButtonPress();
+  p.g->GoGenerateTerrainButtonPress();  // twice: the pose to go back to is still the first
   EXPECT_EQ(p.g->_TerrainEditingCamera->transform().position(), Vec3(0, 300, -100));
   EXPECT_FALSE(gestures->activeSelf());  // no strokes while the overview is shown
   p.g->GenerateTerrainPress();
