@@ -21,6 +21,10 @@
 // the collider following the write, and the window's normals as the drawn mesh takes them from the
 // heights), for each brush; and the undo and redo of one stroke over the whole terrain, heights and
 // splat weights. Goals: a stroke frame under 1 ms, an undo under 10 ms.
+// The terrain generator, on the default 513 x 513 terrain with a 512 x 512 x 4 splat grid at its default
+// settings: one whole generation (noise, 80 erosion passes, one blur pass, painting; the grass regrowth that
+// follows is the setter's, timed above), and its parts on their own: the noise alone, the erosion, one blur
+// pass and the painting. Goal: the whole generation under 300 ms.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -45,6 +49,7 @@
 #include "engine/terrain/terrain_collider.hpp"
 #include "terrain/editing/terrain_brush.hpp"
 #include "terrain/editing/terrain_edit_history.hpp"
+#include "terrain/procedural_terrain_runtime.hpp"
 #include "terrain/serialization.hpp"
 #include "terrain/terrain_setter.hpp"
 
@@ -392,6 +397,55 @@ void BM_TerrainEditUndoWholeTerrain(benchmark::State& state) {
   state.SetLabel(paint ? "splat weights" : "heights");
 }
 
+void BM_ProceduralGenerate(benchmark::State& state) {
+  eng::Runtime runtime;
+  eng::TerrainData data;
+  data.setHeightmapResolution(kHeights);
+  data.setSize({500, 100, 500});
+  data.setAlphamapResolution(kSplat);
+  data.setTerrainLayers(std::vector<eng::TerrainLayer>(kLayers));
+  eng::Object* ground = eng::createTerrainObject(runtime, std::move(data), 0, "Terrain", nullptr);
+  ground->addComponent<game::LegitTerrain>();
+  auto* generator = runtime.createObject("Generator")->addComponent<game::ProceduralTerrainRuntime>();
+  using P = game::ProceduralTerrainRuntime;
+  const int part = static_cast<int>(state.range(0));
+  // The noise as the erosion and the blur find it.
+  generator->applyErosion = false;
+  generator->postSmooth = 0;
+  generator->GenerateHeights();
+  generator->applyErosion = true;
+  generator->postSmooth = P().postSmooth;
+  const eng::HeightGrid noise = ground->getComponent<eng::Terrain>()->terrainData().heights();
+  eng::HeightGrid grid;
+  for (auto _ : state) {
+    switch (part) {
+      case 0: generator->GenerateAndMaybePaint(); break;
+      case 1:
+        generator->applyErosion = false;
+        generator->postSmooth = 0;
+        generator->GenerateHeights();
+        break;
+      case 2:
+        state.PauseTiming();
+        grid = noise;
+        state.ResumeTiming();
+        P::ThermalErosion(grid, kHeights, kHeights, generator->erosionIterations, generator->talus,
+                          generator->erosionStrength);
+        break;
+      case 3:
+        state.PauseTiming();
+        grid = noise;
+        state.ResumeTiming();
+        P::BoxBlur(grid, kHeights, kHeights);
+        break;
+      default: generator->AutoPaintSplatmap(); break;
+    }
+    benchmark::ClobberMemory();
+  }
+  static const char* const names[] = {"whole generation", "noise only", "erosion", "one blur pass", "painting"};
+  state.SetLabel(names[part]);
+}
+
 BENCHMARK(BM_TerrainBlobPack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerrainBlobUnpack)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrassRegrowFull)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -399,6 +453,7 @@ BENCHMARK(BM_RoadFullRebuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RoadPreviewRebuild)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TerrainEditStrokeFrame)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TerrainEditUndoWholeTerrain)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProceduralGenerate)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

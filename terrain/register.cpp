@@ -22,6 +22,7 @@
 #include "terrain/terrain_grass_remover_runtime.hpp"
 #include "terrain/terrain_optimizations.hpp"
 #include "terrain/terrain_saving.hpp"
+#include "terrain/procedural_terrain_runtime.hpp"
 #include "terrain/terrain_setter.hpp"
 
 namespace game {
@@ -50,5 +51,7 @@ void registerTerrainTypes() {
   eng::registerType<TerrainOptimizations>("TerrainOptimizations");
   eng::registerType<TerrainGrassRemoverRuntime>("TerrainGrassRemoverRuntime");
   eng::registerType<GrassGenerator>("GrassGenerator");
+  eng::registerType<ProceduralTerrainRuntime>("ProceduralTerrainRuntime");
+  eng::registerType<Tree>("Tree");
 }
 }  // namespace game

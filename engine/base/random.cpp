@@ -45,6 +45,10 @@ float Random::value01() {
   return static_cast<float>(v) / static_cast<float>(1u << 24);
 }
 
+float Random::value01HalfOpen() {
+  return static_cast<float>(below(1u << 24)) / static_cast<float>(1u << 24);
+}
+
 float Random::rangeClosed(float lo, float hi) {
   const float t = value01();
   if (t >= 1.0f) return hi;

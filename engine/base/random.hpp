@@ -20,6 +20,8 @@ class Random {
   uint32_t nextU32();
   // Uniform in [0, 1], both ends possible.
   float value01();
+  // Uniform in [0, 1): 1 never comes out.
+  float value01HalfOpen();
   // Uniform float in [lo, hi], both ends possible; hi < lo swaps the roles as a plain lerp would.
   float rangeClosed(float lo, float hi);
   // Uniform int in [lo, hi], both ends possible; hi < lo gives lo.

@@ -55,6 +55,9 @@ TEST(Random, RangesReachTheirStatedBounds) {
     const float f = r.rangeClosed(-2.0f, 3.0f);
     EXPECT_GE(f, -2.0f);
     EXPECT_LE(f, 3.0f);
+    const float h = r.value01HalfOpen();
+    EXPECT_GE(h, 0.0f);
+    EXPECT_LT(h, 1.0f);
   }
   EXPECT_EQ(incl.size(), 10u);  // 9 can come out
   EXPECT_EQ(*incl.rbegin(), 9);
