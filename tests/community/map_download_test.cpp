@@ -18,6 +18,7 @@
 #include "community/community_maps_manager.hpp"
 #include "community/map_api_client.hpp"
 #include "core/game_controller.hpp"
+#include "core/game_types.hpp"
 #include "core/saved_values.hpp"
 #include "core/scenes_controller.hpp"
 #include "engine/app/app.hpp"
@@ -27,14 +28,18 @@
 #include "engine/io/preferences.hpp"
 #include "engine/net/http.hpp"
 #include "engine/platform/adverts.hpp"
+#include "engine/runtime/runtime.hpp"
 #include "engine/runtime/time.hpp"
+#include "engine/ui/ui_button.hpp"
 #include "engine/ui/ui_graphic.hpp"
 #include "frontend/ad_manager.hpp"
 #include "frontend/localization_text.hpp"
 #include "sandbox/community_map_download.hpp"
+#include "sandbox/item.hpp"
 #include "sandbox/sandbox_controller.hpp"
 #include "terrain/serialization.hpp"
 #include "terrain/terrain_file_data.hpp"
+#include "terrain/terrain_saving.hpp"
 #include "tests/support/peer_server.hpp"
 #include "tests/support/shared_data_folder.hpp"
 
@@ -481,6 +486,126 @@ TEST(CommunityDownloadChecks, NamesAndClamps) {
   EXPECT_EQ(c._CameraPositionX, 0);
   EXPECT_EQ(c._CameraPositionZ, 9999.5f);
   EXPECT_EQ(c._RainLevel, 4);
+}
+
+// The shipped sandbox scene: its browser downloads a map behind the desktop's advert, Play opens the save
+// in the sandbox scene with its terrain and its items (a record naming no catalogue entry and one with a
+// position no float holds skipped), and the opened save is not the player's to publish.
+TEST(MapDownloadContent, TheSandboxDownloadsAMapAndPlayOpensItWithItsTerrain) {
+  wwtest::PeerServer peer;
+  ASSERT_EQ(peer.start(), "");
+  registerGameTypes();
+  SV::restoreStartValues();
+  SV::pId = kPlayer;
+  MapApiClient::Instance = nullptr;
+  GameController::_I = nullptr;
+  const std::string name = "Shared Ridge";
+  fs::remove(testing::sharedDataFolder() / "SceneData.txt");
+  eng::LogCapture log;
+  eng::AppConfig cfg;
+  cfg.contentRoot = WW_SOURCE_DIR "/content";
+  cfg.contentOptions.strict = true;
+  cfg.firstScene = "Scene_Sandbox";
+  cfg.dataFolder = testing::sharedDataFolder();
+  cfg.playServices = true;
+  eng::App app(cfg);
+  ASSERT_TRUE(app.start());
+  for (int i = 0; i < 5; ++i) app.step();
+  ASSERT_TRUE(MapApiClient::Instance && GameController::_I && GameController::_I->_SandboxController);
+  eng::io::ServiceSettings settings;
+  settings.baseUrl = peer.apiUrl();
+  settings.apiKey = peer.options().apiKey;
+  MapApiClient::Instance->configure(settings);
+  const size_t freshItems = eng::findObjectsOfType<Item>().size();
+
+  // The scene's own terrain, as an uploader's would be.
+  SandboxController* sandbox = GameController::_I->_SandboxController.get();
+  ASSERT_TRUE(sandbox->_TerrainSaving);
+  ASSERT_TRUE(sandbox->_TerrainSaving->OnSave("Seed"));
+  const std::string terrain = readFile(testing::sharedDataFolder() / "SeedTERRAIN.txt");
+  fs::remove(testing::sharedDataFolder() / "SeedTERRAIN.txt");
+  ASSERT_FALSE(terrain.empty());
+  const std::string crate = R"({"_IndexOfSandboxItem":0,"_PositionX":3,"_PositionY":1,"_PositionZ":4,)"
+                            R"("_ScaleX":1,"_ScaleY":1,"_ScaleZ":1,"_Faction":2})";
+  const std::string layout = R"({"Items":[{"_IndexOfSandboxItem":99999,"_Faction":2},)"
+                             R"({"_IndexOfSandboxItem":0,"_PositionX":1e300,"_ScaleX":1,"_Faction":2},)" +
+                             crate + "]}";
+  wwtest::SeedMap m;
+  m.mapKey = kKey;
+  m.name = name;
+  m.playerId = kUploader;
+  m.sceneItem = Json{{"_NameOfSave", name}, {"_SceneToLoad", "Scene_Sandbox"}, {"_FactionSandbox", 1},
+                     {"_CameraPositionX", 30}, {"_CameraPositionZ", -20}, {"_OwnerId", kUploader}}
+                    .dump();
+  m.jsonLayout = layout;
+  m.terrain = terrain;
+  peer.seed(m);
+
+  const auto runUntil = [&](const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      eng::net::httpService()->waitForActivity(std::chrono::milliseconds(10));
+      app.step();
+    }
+    return true;
+  };
+  const auto pressIn = [&](eng::Object* root, const char* button) {
+    eng::Object* found = nullptr;
+    std::function<void(eng::Object*)> walk = [&](eng::Object* o) {
+      if (!found && o->name() == button && o->getComponent<eng::UiButton>()) found = o;
+      for (size_t i = 0; i < o->childCount(); ++i) walk(o->child(i));
+    };
+    walk(root);
+    ASSERT_TRUE(found && found->activeInHierarchy()) << button;
+    found->getComponent<eng::UiButton>()->click();
+  };
+
+  eng::findByName("Maps Button")->getComponent<eng::UiButton>()->click();
+  CommunityMapsManager* browser = eng::findObjectOfType<CommunityMapsManager>();
+  ASSERT_TRUE(browser && browser->_AdManager) << "the scene has an advert manager";
+  app.step();  // the first page is asked for on the browser's first frame
+  ASSERT_TRUE(runUntil([&] { return !browser->isLoading; }));
+  CommunityLevelButton* slot = browser->levelButtons[0].get();
+  ASSERT_EQ(slot->nameText->text, name);
+  ASSERT_TRUE(runUntil([&] { return browser->_AdManager->CanShowInterstitialAd(); }));
+  pressIn(&slot->object(), "Download Button");
+  ASSERT_TRUE(runUntil([&] { return SV::_SandboxMapsDownloaded == 1; }));
+  EXPECT_EQ(readFile(testing::sharedDataFolder() / "Saves" / (name + ".txt")), layout);
+  EXPECT_EQ(readFile(testing::sharedDataFolder() / (name + "TERRAIN.txt")), terrain);
+  ASSERT_TRUE(runUntil([&] { return slot->_DownloadOrPlayButtonText->text == slot->_PlayLocalizedText->GetLocalizedWord(); }));
+
+  // Play: the scene loads again with the save.
+  for (int i = 0; i < 100; ++i) app.step();  // the download lock frees
+  pressIn(&slot->object(), "Download Button");
+  EXPECT_EQ(SV::_LoadSandboxScene, name);
+  EXPECT_EQ(SV::_FactionSandbox, 1);
+  EXPECT_EQ(SV::_CameraPositionX, 30);
+  ASSERT_TRUE(runUntil([&] { return log.contains("Actual Loaded level ownership : " + kUploader); }));
+  for (int i = 0; i < 5; ++i) app.step();
+  EXPECT_EQ(SV::ActualOpenedLevelOwnerId, kUploader);
+  EXPECT_TRUE(log.contains("CESTA : " + (testing::sharedDataFolder() / (name + "TERRAIN.txt")).string()));
+  for (const auto& line : log.lines()) EXPECT_NE(line.level, eng::LogLevel::Error) << line.text;
+  const auto warned = [&](const std::string& part) {
+    for (const auto& line : log.lines())
+      if (line.level == eng::LogLevel::Warning && line.text.find(part) != std::string::npos) return true;
+    return false;
+  };
+  EXPECT_TRUE(warned("names catalogue entry 99999"));
+  EXPECT_TRUE(warned("record 1 of"));
+  EXPECT_EQ(eng::findObjectsOfType<Item>().size(), freshItems + 1) << "only the whole record is placed";
+
+  eng::findByName("Maps Button")->getComponent<eng::UiButton>()->click();
+  CommunityMapsManager* again = eng::findObjectOfType<CommunityMapsManager>();
+  ASSERT_TRUE(again);
+  EXPECT_FALSE(again->_PublishButton->activeSelf()) << "a downloaded map is not the player's to publish";
+
+  fs::remove_all(testing::sharedDataFolder() / "Saves");
+  fs::remove(testing::sharedDataFolder() / "SceneData.txt");
+  fs::remove(testing::sharedDataFolder() / (name + "TERRAIN.txt"));
+  MapApiClient::Instance = nullptr;
+  GameController::_I = nullptr;
+  SV::restoreStartValues();
 }
 
 }  // namespace
