@@ -211,7 +211,13 @@ eng::Routine SandboxController::DownloadCommunityMap(std::string mapKey) {
       terrain = std::move(bytes);
       error = e;
     };
-    eng::Routine request = client->DownloadTerrain(mapKey, std::move(done));
+    // The client may have gone while the map was on its way.
+    const MapApiClient* still = MapApiClient::Instance.get();
+    if (!still) {
+      eng::log::error("DownloadTerrain failed: no community-map client");
+      co_return;
+    }
+    eng::Routine request = still->DownloadTerrain(mapKey, std::move(done));
     co_await std::move(request);
   }
   if (!self) co_return;
