@@ -7,6 +7,9 @@
 #include "community/map_api_client.hpp"
 #include "community/selected_community_map_menu.hpp"
 #include "core/game_controller.hpp"
+#include "core/saved_values.hpp"
+#include "core/scenes_controller.hpp"
+#include "engine/base/log.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/render/render_assets.hpp"
 #include "engine/render/sprite.hpp"
@@ -14,6 +17,7 @@
 #include "engine/runtime/time.hpp"
 #include "engine/ui/ui_graphic.hpp"
 #include "frontend/localization_text.hpp"
+#include "sandbox/community_map_download.hpp"
 #include "sandbox/sandbox_controller.hpp"
 
 namespace game {
@@ -137,7 +141,44 @@ void CommunityLevelButton::SelectButton() {
   if (CommunityMapsManager* m = manager.get()) m->SelectMap(this);
 }
 
-void CommunityLevelButton::OnDownloadClicked() { UpdateDownloadButtonText(); }
+void CommunityLevelButton::OnDownloadClicked() {
+  UpdateDownloadButtonText();
+  const GameController* hub = GameController::_I.get();
+  const SandboxController* sandbox = hub ? hub->_SandboxController.get() : nullptr;
+  const std::string name = nameText ? nameText->text : std::string();
+  if (sandbox && sandbox->NameExistsInSceneData(name)) {
+    if (!name.empty()) LoadPress(name);
+    return;
+  }
+  if (CommunityMapsManager* m = manager.get(); m && !mapKey.empty()) m->OnClickDownload(mapKey);
+}
+
+void CommunityLevelButton::LoadPress(const std::string& pLevelName) {
+  const GameController* hub = GameController::_I.get();
+  const SandboxController* sandbox = hub ? hub->_SandboxController.get() : nullptr;
+  if (!sandbox) return;
+  if (!sandbox->NameExistsInSceneData(pLevelName)) {
+    eng::log::error("CommunityLevelButton: no local save named \"" + pLevelName + "\" to open");
+    return;
+  }
+  const SceneData data = community_download::Clamped(sandbox->ReturnFromSceneDataManagerBySaveName(pLevelName));
+  if (!community_download::IsSandboxMapScene(data._SceneToLoad)) {
+    eng::log::error("CommunityLevelButton: the save \"" + pLevelName + "\" names \"" + data._SceneToLoad +
+                    "\", which is not a sandbox map scene");
+    return;
+  }
+  ScenesController* scenes = hub->ScenesController();
+  if (!scenes) {
+    eng::log::error("CommunityLevelButton: no scenes controller to open \"" + pLevelName + "\"");
+    return;
+  }
+  SavedValues::_LoadSandboxScene = pLevelName;
+  SavedValues::_FactionSandbox = data._FactionSandbox;
+  SavedValues::ActualOpenedLevelOwnerId = data._OwnerId;
+  scenes->SceneLoad(data._SceneToLoad);
+  SavedValues::_CameraPositionX = data._CameraPositionX;
+  SavedValues::_CameraPositionZ = data._CameraPositionZ;
+}
 
 void CommunityLevelButton::InvalidateThumb() { ++_thumbVersion; }
 

@@ -68,8 +68,11 @@ class CommunityLevelButton : public eng::Component {
   void UpdateDownloadButtonText();
   // Opens the details panel for this slot.
   void SelectButton();
-  // The action button. The download itself is still to come: for now it only refreshes the caption.
+  // The action button: opens the local save of the shown name, else downloads the map.
   void OnDownloadClicked();
+  // Opens the local save of that name in its scene, handing over its side, owner and camera. Nothing
+  // happens for a save the index does not hold or whose scene is not a sandbox map scene.
+  void LoadPress(const std::string& pLevelName);
   // Drops whatever thumbnail is on its way.
   void InvalidateThumb();
 

@@ -7,16 +7,19 @@
 #include "community/community_level_button.hpp"
 #include "community/map_api_client.hpp"
 #include "community/selected_community_map_menu.hpp"
+#include "core/game_controller.hpp"
 #include "core/save_game.hpp"
 #include "core/saved_values.hpp"
 #include "engine/base/log.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/runtime/runtime.hpp"
+#include "engine/runtime/time.hpp"
 #include "engine/ui/ui_graphic.hpp"
 #include "engine/ui/ui_group.hpp"
 #include "engine/ui/ui_input_field.hpp"
 #include "frontend/ad_manager.hpp"
 #include "frontend/localization_text.hpp"
+#include "sandbox/sandbox_controller.hpp"
 
 namespace game {
 
@@ -47,10 +50,7 @@ void CommunityMapsManager::onCreate() { _CanvasGroup = getComponent<eng::UiGroup
 void CommunityMapsManager::onEnable() {
   _AdManager = eng::findObjectOfType<AdManager>();
   if (AdManager* ads = _AdManager.get()) ads->LoadInterstitialAd();
-  if (eng::Object* overlay = _LoadingAdOverlay.get()) overlay->setActive(false);
-  _LoadingAd = false;
-  _LoadingAdTimer = 0;
-  _LoadingAdTickTimer = 0;
+  SetLoadingAd(false);
   if (eng::Object* publish = _PublishButton.get())
     publish->setActive(SavedValues::ActualOpenedLevelOwnerId == SavedValues::pId);
   if (pageCut_) {
@@ -173,6 +173,60 @@ void CommunityMapsManager::SelectMap(CommunityLevelButton* button) {
     details->object().setActive(true);
 }
 
+void CommunityMapsManager::OnClickDownload(const std::string& mapKey) {
+  if (_DownloadButtonsNotWorkingTimer > 0) return;
+  AdManager* ads = _AdManager.get();
+  if (!ads) return;
+  if (ads->CanShowInterstitialAd()) {
+    startDownload(mapKey);
+    return;
+  }
+  _actualLoadingMapKey = mapKey;
+  SetLoadingAd(true);
+}
+
+void CommunityMapsManager::SetLoadingAd(bool pLoading) {
+  if (pLoading)
+    if (AdManager* ads = _AdManager.get()) ads->LoadInterstitialAd();
+  if (eng::Object* overlay = _LoadingAdOverlay.get()) overlay->setActive(pLoading);
+  _LoadingAdTimer = 0;
+  _LoadingAdTickTimer = 0;
+  _LoadingAd = pLoading;
+}
+
+void CommunityMapsManager::startDownload(const std::string& mapKey) {
+  _DownloadButtonsNotWorkingTimer = kDownloadLock;
+  if (AdManager* ads = _AdManager.get()) ads->DisplayInterstitialAd();
+  const GameController* hub = GameController::_I.get();
+  SandboxController* sandbox = hub ? hub->_SandboxController.get() : nullptr;
+  if (!sandbox) {
+    eng::log::error("CommunityMapsManager: no sandbox controller to download the map into");
+    return;
+  }
+  startRoutine(sandbox->DownloadCommunityMap(mapKey));
+}
+
+void CommunityMapsManager::onFrame() {
+  const float dt = eng::Time::unscaledDeltaTime();
+  if (_DownloadButtonsNotWorkingTimer > 0) {
+    _DownloadButtonsNotWorkingTimer += dt;
+    if (_DownloadButtonsNotWorkingTimer > kDownloadLockEnd) _DownloadButtonsNotWorkingTimer = 0;
+  }
+  if (!_LoadingAd) return;
+  _LoadingAdTimer += dt;
+  _LoadingAdTickTimer += dt;
+  if (_LoadingAdTickTimer > kAdCheckInterval) {
+    _LoadingAdTickTimer = 0;
+    const AdManager* ads = _AdManager.get();
+    if (ads && ads->CanShowInterstitialAd()) {
+      SetLoadingAd(false);
+      startDownload(_actualLoadingMapKey);
+      return;
+    }
+  }
+  if (_LoadingAdTimer >= kAdWaitLimit) SetLoadingAd(false);
+}
+
 void CommunityMapsManager::PressRate(int pStars) {
   const SelectedCommunityMapMenu* details = _SelectedMapMenu.get();
   const CommunityLevelButton* shown = details ? details->_OpenedCommunityLevelButton.get() : nullptr;
@@ -256,7 +310,9 @@ void CommunityMapsManager::describe(eng::Binder<CommunityMapsManager>& b) {
       .method("OnPrevPage", &M::OnPrevPage)
       .method("OnNextPage", &M::OnNextPage)
       .method("LoadPage", &M::LoadPage)
-      .method("PressRate", &M::PressRate);
+      .method("PressRate", &M::PressRate)
+      .method("OnClickDownload", &M::OnClickDownload)
+      .method("SetLoadingAd", &M::SetLoadingAd);
 }
 
 }  // namespace game

@@ -67,10 +67,21 @@ class CommunityMapsManager : public eng::Component {
   void PressRate(int pStars);
   // Opens the details panel for the slot and hides the list.
   void SelectMap(CommunityLevelButton* button);
+  // Downloads the map into a local save behind an interstitial advert; without one ready, waits for it up
+  // to kAdWaitLimit. A press within the lock after a download start is ignored.
+  void OnClickDownload(const std::string& mapKey);
+  // Starts (asking for an advert and showing the overlay) or ends the advert wait.
+  void SetLoadingAd(bool pLoading);
+
+  static constexpr float kDownloadLock = 0.1f;     // the lock's value at a download start
+  static constexpr float kDownloadLockEnd = 1.5f;  // the lock frees once it passes this
+  static constexpr float kAdCheckInterval = 0.5f;  // unscaled seconds between checks of the advert wait
+  static constexpr float kAdWaitLimit = 10.0f;
 
   void onCreate() override;
   void onEnable() override;
   void onStart() override;
+  void onFrame() override;
 
   static void describe(eng::Binder<CommunityMapsManager>& b);
 
@@ -80,6 +91,7 @@ class CommunityMapsManager : public eng::Component {
   void sortBy(CommunitySortMode mode);
   std::string word(size_t index) const;
   void setPageLabel(const std::string& text) const;
+  void startDownload(const std::string& mapKey);
 
   bool pageCut_ = false;  // a page load ended with the browser before its answer came
   int cutPage_ = 1;

@@ -16,6 +16,7 @@
 #include "engine/runtime/layers.hpp"
 #include "engine/runtime/object.hpp"
 #include "engine/runtime/ref.hpp"
+#include "engine/runtime/routine.hpp"
 #include "sandbox/scene_data.hpp"
 
 namespace eng {
@@ -220,6 +221,10 @@ class SandboxController : public eng::Component {
   std::string GetCommunityMapLayout();
   std::string CreateSceneCommunityMapJson(const std::string& saveName);
   bool AddSceneFromDownloadedCommunityMapJson(const std::string& sceneItemJson);
+  // Fetches a shared map and, once its layout, scene record and terrain have all passed their checks,
+  // puts it in as a local save: both files replaced together, then the index entry and the count. Any
+  // failure leaves the saves as they were. Run by the map browser, and ends with it.
+  eng::Routine DownloadCommunityMap(std::string mapKey);
 
   static void describe(eng::Binder<SandboxController>& b);
 

@@ -199,7 +199,11 @@ bool SandboxController::LoadSandboxLevel(bool loadAutoSave) {
                      " has a number that is not finite; skipped");
       continue;
     }
-    if (r._IndexOfSandboxItem < 0 || r._IndexOfSandboxItem >= static_cast<int>(_ListOfSandboxItem.size())) continue;
+    if (r._IndexOfSandboxItem < 0 || r._IndexOfSandboxItem >= static_cast<int>(_ListOfSandboxItem.size())) {
+      eng::log::warn(std::string(kLog) + "record " + std::to_string(i) + " of " + file.string() +
+                     " names catalogue entry " + std::to_string(r._IndexOfSandboxItem) + ", which is not there; skipped");
+      continue;
+    }
     _ActualSandboxItem = _ListOfSandboxItem[static_cast<size_t>(r._IndexOfSandboxItem)];
     const SandboxItem* entry = _ActualSandboxItem.get();
     const eng::Object* prefab = entry ? entry->_SandboxPrefab.get() : nullptr;

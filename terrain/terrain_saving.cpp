@@ -68,6 +68,8 @@ bool TerrainSaving::SaveTerrainBytes(const std::string& pName, const std::vector
   return true;
 }
 
+std::string TerrainSaving::TerrainFilePath(const std::string& pName) { return terrainFilePath(pName); }
+
 std::string TerrainSaving::GetSavePath(const std::string& fileName) {
   const std::string path = Constants::SAVE_FILE_DIRECTORY() + "/" + fileName + ".txt";
   eng::log::info("CESTA : " + path);

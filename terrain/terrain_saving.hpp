@@ -33,6 +33,8 @@ class TerrainSaving : public eng::Component {
   // Writes a blob as it is (one downloaded from the community maps) as the save's terrain file.
   bool SaveTerrainBytes(const std::string& pName, const std::vector<std::uint8_t>& bytes,
                         std::string* error = nullptr);
+  // The terrain file of the save named pName.
+  static std::string TerrainFilePath(const std::string& pName);
   // The data folder + "/" + fileName + ".txt"; logged.
   std::string GetSavePath(const std::string& fileName);
   bool OnDelete(const std::string& file);

@@ -91,7 +91,8 @@ void syncFolder(const Path& folder) {
   ::close(fd);
 }
 
-bool atomicWrite(const Path& target, const char* data, std::size_t size, std::string* error) {
+// Writes and syncs a temporary beside the target; the target is not touched.
+bool stage(const Path& target, const char* data, std::size_t size, Path& temp, std::string* error) {
   static std::atomic<unsigned> counter{0};
   const Path folder = target.parent_path();
   if (target.filename().empty()) {
@@ -107,7 +108,6 @@ bool atomicWrite(const Path& target, const char* data, std::size_t size, std::st
   }
 
   // The temporary's name does not carry the target's, so a long target name cannot push it past the limit.
-  Path temp;
   int fd = -1;
   int err = 0;
   if (injected(AtomicWriteStep::Open, target)) {
@@ -141,10 +141,27 @@ bool atomicWrite(const Path& target, const char* data, std::size_t size, std::st
   const int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return fail("close", errno);
-  if (injected(AtomicWriteStep::Rename, target)) return fail("rename", EIO);
-  if (::rename(temp.c_str(), target.c_str()) != 0) return fail("rename", errno);
-  syncFolder(folder);
   return true;
+}
+
+bool commit(const Path& temp, const Path& target, std::string* error) {
+  int err = 0;
+  if (injected(AtomicWriteStep::Rename, target))
+    err = EIO;
+  else if (::rename(temp.c_str(), target.c_str()) != 0)
+    err = errno;
+  if (err != 0) {
+    ::unlink(temp.c_str());
+    setError(error, target, "cannot write", "rename: " + errnoText(err));
+    return false;
+  }
+  syncFolder(target.parent_path());
+  return true;
+}
+
+bool atomicWrite(const Path& target, const char* data, std::size_t size, std::string* error) {
+  Path temp;
+  return stage(target, data, size, temp, error) && commit(temp, target, error);
 }
 
 }  // namespace
@@ -205,6 +222,26 @@ bool writeFileAtomic(const Path& path, std::string_view bytes, std::string* erro
 
 bool writeFileAtomic(const Path& path, const Bytes& bytes, std::string* error) {
   return atomicWrite(path, reinterpret_cast<const char*>(bytes.data()), bytes.size(), error);
+}
+
+std::optional<Path> stageFile(const Path& target, std::string_view bytes, std::string* error) {
+  Path temp;
+  if (!stage(target, bytes.data(), bytes.size(), temp, error)) return std::nullopt;
+  return temp;
+}
+
+std::optional<Path> stageFile(const Path& target, const Bytes& bytes, std::string* error) {
+  Path temp;
+  if (!stage(target, reinterpret_cast<const char*>(bytes.data()), bytes.size(), temp, error)) return std::nullopt;
+  return temp;
+}
+
+bool commitStagedFile(const Path& staged, const Path& target, std::string* error) {
+  return commit(staged, target, error);
+}
+
+void discardStagedFile(const Path& staged) {
+  if (!staged.empty()) ::unlink(staged.c_str());
 }
 
 std::vector<Path> listFiles(const Path& folder) {

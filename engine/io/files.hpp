@@ -41,6 +41,14 @@ bool writeBytes(const Path& path, const Bytes& bytes, std::string* error = nullp
 bool writeFileAtomic(const Path& path, std::string_view bytes, std::string* error = nullptr);
 bool writeFileAtomic(const Path& path, const Bytes& bytes, std::string* error = nullptr);
 
+// writeFileAtomic in two halves, for files that must be replaced together: stageFile writes and syncs the
+// temporary beside the target (the target untouched) and gives its path; commitStagedFile renames it over
+// the target (the temporary removed when that fails); discardStagedFile drops a temporary not committed.
+std::optional<Path> stageFile(const Path& target, std::string_view bytes, std::string* error = nullptr);
+std::optional<Path> stageFile(const Path& target, const Bytes& bytes, std::string* error = nullptr);
+bool commitStagedFile(const Path& staged, const Path& target, std::string* error = nullptr);
+void discardStagedFile(const Path& staged);
+
 // The regular files directly in a folder (not its sub-folders), as full paths sorted by file name (byte
 // order), so listings are the same on every machine. A missing or unreadable folder lists nothing. Leftover
 // temporaries of an interrupted writeFileAtomic are not listed.

@@ -210,6 +210,7 @@ TEST_F(SavedScenes, LoadsNumberByFilePositionAndRefuseDamagedFilesWhole) {
     ASSERT_TRUE(sandbox().LoadSandboxLevel(false));
     step();
     EXPECT_TRUE(mentions(log, eng::LogLevel::Warning, "record 1 of"));  // its position is no float
+    EXPECT_TRUE(mentions(log, eng::LogLevel::Warning, "names catalogue entry 99"));
   }
   ASSERT_EQ(items().size(), 1u);
   EXPECT_EQ(items()[0]->_Id, 2);

@@ -115,6 +115,41 @@ TEST_F(Files, AtomicWriteStoppedAtAnyStepKeepsTheOldFile) {
   EXPECT_EQ(readText(target), "replacement");
 }
 
+// A staged write leaves the target alone until it is committed; a failed commit or a discard leaves no
+// temporary behind.
+TEST_F(Files, AStagedWriteTouchesTheTargetOnlyWhenCommitted) {
+  const Path target = root / "Ridge.txt";
+  ASSERT_TRUE(writeFileAtomic(target, std::string_view("old")));
+  const auto staged = stageFile(target, std::string_view("new"));
+  ASSERT_TRUE(staged);
+  EXPECT_EQ(readText(target), "old");
+  EXPECT_EQ(entries(root).size(), 2u);
+  EXPECT_THAT(listFiles(root), ElementsAre(target)) << "a temporary is not listed";
+  ASSERT_TRUE(commitStagedFile(*staged, target));
+  EXPECT_EQ(readText(target), "new");
+  EXPECT_THAT(entries(root), ElementsAre("Ridge.txt"));
+
+  const auto dropped = stageFile(target, Bytes{1, 2, 3});
+  ASSERT_TRUE(dropped);
+  discardStagedFile(*dropped);
+  EXPECT_FALSE(io::exists(*dropped));
+  EXPECT_EQ(readText(target), "new");
+
+  setAtomicWriteFault([](AtomicWriteStep s, const Path&) { return s == AtomicWriteStep::Rename; });
+  const auto refused = stageFile(target, std::string_view("third"));
+  ASSERT_TRUE(refused);
+  std::string error;
+  EXPECT_FALSE(commitStagedFile(*refused, target, &error));
+  EXPECT_THAT(error, HasSubstr("rename"));
+  EXPECT_FALSE(io::exists(*refused));
+  EXPECT_EQ(readText(target), "new");
+  setAtomicWriteFault([](AtomicWriteStep s, const Path&) { return s == AtomicWriteStep::Write; });
+  EXPECT_FALSE(stageFile(target, std::string_view("fourth")));
+  setAtomicWriteFault({});
+  EXPECT_EQ(readText(target), "new");
+  EXPECT_THAT(entries(root), ElementsAre("Ridge.txt"));
+}
+
 // Root ignores permission bits, so the always-blocked case is a "folder" that is really a file.
 TEST_F(Files, AtomicWriteIntoUnwritableFolderFails) {
   const Path notAFolder = root / "Saves";
