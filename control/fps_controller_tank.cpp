@@ -333,6 +333,9 @@ void FpsController_Tank::PlayerRotationWhileAiming(float horizontal, float verti
 }
 
 void FpsController_Tank::ApplyTurretStabilization() {
+  // A physics step can come before the first look or late step after creation, enabling or the delayed
+  // start: the turret keeps the angles it was handed instead of swinging to a yaw of zero.
+  if (!_RotationStateInitialized) InitializeRotationStateFromCurrentTransforms();
   if (eng::Object* turret = _TankTurret.get())
     turret->transform().setLocalEulerAngles({0, eng::math::deltaAngle(hullYaw(), _TurretTargetWorldYaw), 0});
   if (eng::Object* gun = _TankTurretCannon.get()) gun->transform().setLocalEulerAngles({_CannonTargetPitch, 0, 0});
