@@ -19,6 +19,7 @@
 #include "engine/content/binder.hpp"
 #include "engine/content/instantiate.hpp"
 #include "engine/input/input.hpp"
+#include "engine/physics/character_controller.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
@@ -58,6 +59,18 @@ float yawOf(const eng::Vec3& direction) {
   float yaw = std::atan2(direction.x, direction.z) * eng::math::kRad2Deg;
   if (yaw < 0) yaw += 360;
   return yaw >= 360 ? yaw - 360 : yaw;
+}
+
+// The nearest hit of a shell or assist ray. A soldier's movement capsule encloses its hit bones and would
+// take every shell meant for them: the ray passes through it, as it passes through the soldier.
+std::optional<eng::RaycastHit> shellRay(const eng::Vec3& origin, const eng::Vec3& direction, float range,
+                                        eng::LayerMask mask) {
+  for (const eng::RaycastHit& hit : eng::physics().raycastAll(origin, direction, range, mask)) {
+    const bool soldierCapsule = dynamic_cast<const eng::CharacterController*>(hit.collider) &&
+                                hit.collider->object().getComponent<SoldierWW1_Soldier>();
+    if (!soldierCapsule) return hit;
+  }
+  return std::nullopt;
 }
 
 void easeFieldOfView(eng::Camera* camera, float target, float t) {
@@ -432,7 +445,7 @@ void FpsController_Tank::PlayerFiring() {
   const SoldierWW1* shooter = _Soldier.get();
   const int damage = shooter ? shooter->_Damage : 0;
 
-  const std::optional<eng::RaycastHit> hit = eng::physics().raycast(g.position(), forward, _FpsRange, _HittingLayers);
+  const std::optional<eng::RaycastHit> hit = shellRay(g.position(), forward, _FpsRange, _HittingLayers);
   if (hit) {
     if (!_NearestShootingPart && !_ShotTransforms.empty()) _NearestShootingPart = _ShotTransforms.front();
     eng::Object* node = hit->node;
@@ -497,8 +510,8 @@ void FpsController_Tank::ShootingAssistStep() {
   const eng::Object* gun = _TankTurretCannon.get();
   if (!h || !gun) return;
   const std::optional<eng::RaycastHit> hit =
-      eng::physics().raycast(gun->transform().position(), gun->transform().forward(), _FpsRange * kAssistRangeShare,
-                             h->_FpsAutoShootLayermask);
+      shellRay(gun->transform().position(), gun->transform().forward(), _FpsRange * kAssistRangeShare,
+               h->_FpsAutoShootLayermask);
   if (!hit || !hit->collider) {
     _RequiredAutoShootingTimer = 0;
     return;

@@ -10,6 +10,8 @@
 
 #include "battlefield/breakable_object.hpp"
 #include "battlefield/explosion.hpp"
+#include "battlefield/way.hpp"
+#include "battlefield/way_point.hpp"
 #include "battlefield/way_points_manager.hpp"
 #include "control/crosshair.hpp"
 #include "control/fps_controller_tank.hpp"
@@ -20,6 +22,7 @@
 #include "control/weapon_parts.hpp"
 #include "core/saved_values.hpp"
 #include "engine/audio/audio_source.hpp"
+#include "engine/physics/character_controller.hpp"
 #include "engine/physics/collider.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/render/camera.hpp"
@@ -435,8 +438,14 @@ TEST(TankGun, AHitBurstsAsThePlayersOrWithoutExplosivesDamagesBoneOrVehicle) {
       objects[name] = o;
       return o;
     };
-    enemy = batch.createObject("Enemy")->addComponent<RecordingSoldier>();
-    enemy->transform().setPosition({0, -50, 0});
+    // The soldier's movement capsule stands in front of his head: shells pass through it.
+    eng::Object* soldier = batch.createObject("Enemy");
+    soldier->transform().setPosition({0, kGunHeight - 1, 28});
+    auto* capsule = soldier->addComponent<eng::CharacterController>();
+    capsule->setRadius(0.6f);
+    capsule->setHeight(2);
+    capsule->setCenter({0, 1, 0});
+    enemy = soldier->addComponent<RecordingSoldier>();
     enemy->_Faction = Faction::Enemy;
     Bone* head = box("Head", {0, 0.5f + kGunHeight, 30})->addComponent<Bone>();
     head->_SoldierParent = enemy;
@@ -455,7 +464,6 @@ TEST(TankGun, AHitBurstsAsThePlayersOrWithoutExplosivesDamagesBoneOrVehicle) {
   EXPECT_NEAR(w.copy("Explosion")->transform().position().z, 29.5f, 1e-3f);
   EXPECT_TRUE(enemy->taken.empty()) << "the explosion does the damage";
   EXPECT_EQ(c->_NearestShootingPart.get(), c->_ShotTransforms[1].get()) << "the flash nearer the hit";
-  EXPECT_NEAR(c->_TankCustomCrosshair->transform().position().z, 29.5f, 1e-3f);
 
   c->_ShootsExplosives = false;
   c->_IsLoaded = true;
@@ -474,6 +482,8 @@ TEST(TankGun, AHitBurstsAsThePlayersOrWithoutExplosivesDamagesBoneOrVehicle) {
   c->PlayerFiring();
   ASSERT_EQ(vehicle->taken.size(), 1u);
   EXPECT_EQ(vehicle->taken[0].amount, kDamage);
+  w.step();
+  EXPECT_NEAR(c->_TankCustomCrosshair->transform().position().z, -29.5f, 1e-3f) << "the crosshair at the hit";
 }
 
 TEST(TankGun, TheAssistFiresAtAnEnemyAfterItsTimeWhateverTheSupportFlag) {
@@ -518,6 +528,42 @@ TEST(TankDrive, RunningIntoABreakableBreaksItAndTheWayPointsSeeTheTank) {
   w.script().keyDown(eng::Key::W);
   w.step(60);
   EXPECT_TRUE(w.component<BreakableObject>("Fence")->_AlreadyBroken);
+}
+
+TEST(TankDrive, DrivingToAPointOfTheBodysPathAdvancesTheWayFromAVehiclesReach) {
+  TankWorld w([](eng::CreationBatch& batch, std::map<std::string, eng::Ref<eng::Object>>& objects,
+                 FpsController_Tank&) {
+    objects["Ways"] = batch.createObject("Ways");
+    objects["Ways"]->addComponent<WayPointsManager>();
+    for (int i = 0; i < 2; ++i) {
+      eng::Object* point = batch.createObject("Point " + std::to_string(i));
+      point->transform().setPosition({0, 3, 20.0f + 40 * i});
+      auto* sphere = point->addComponent<eng::SphereCollider>();
+      sphere->setRadius(2);
+      sphere->setTrigger(true);
+      WayPoint* p = point->addComponent<WayPoint>();
+      p->_WayType = WayType::Ally;
+      p->_WayIndex = 1;
+      p->_OrderIndex = i;
+      objects["Point " + std::to_string(i)] = point;
+    }
+  });
+  WayPointsManager* manager = w.component<WayPointsManager>("Ways");
+  std::shared_ptr<Way> way = manager->_Ways[1];
+  way->_WayPoints = {w.component<WayPoint>("Point 0"), w.component<WayPoint>("Point 1")};
+  way->_CurrentWaypointIndex = 0;
+  auto* body = w.component<SoldierWW1_FPS>("Tank");
+  body->_MyWay = way;
+  body->_Faction = Faction::Ally;
+  w.step();
+  EXPECT_EQ(way->_CurrentWaypointIndex, 0);
+  w.script().keyDown(eng::Key::W);
+  w.step(25);
+  EXPECT_EQ(way->_CurrentWaypointIndex, 0);
+  // A vehicle reaches a point from farther than a soldier does: 14 m, not 4.
+  w.step(200);
+  EXPECT_EQ(way->_CurrentWaypointIndex, 1);
+  EXPECT_LT(w.object("Tank")->transform().position().z, 10);
 }
 
 }  // namespace
