@@ -12,6 +12,7 @@
 #include "engine/render/mesh_holder.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/render_assets.hpp"
+#include "control/fps_controller_tank.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/ui/ui_graphic.hpp"
 #include "units/soldier_ww1.hpp"
@@ -21,7 +22,13 @@ namespace game {
 
 using GlobalEnums::GameMode;
 
-PlayerVehicle currentPlayerVehicle() { return {}; }
+PlayerVehicle currentPlayerVehicle() {
+  // The tank controller (and the field gun's, which derives from it) drives the whole body it sits on.
+  const GameController* hub = GameController::_I.get();
+  auto* tank = hub ? dynamic_cast<FpsController_Tank*>(hub->_ActualFpsInstance.get()) : nullptr;
+  if (!tank || tank->isDestroying()) return {};
+  return {&tank->object(), false, nullptr};
+}
 
 SoldierWW1* playedBody() {
   for (SoldierWW1_FPS* body : eng::findObjectsOfType<SoldierWW1_FPS>())

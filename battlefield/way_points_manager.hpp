@@ -26,8 +26,7 @@ namespace game {
 class SoldierWW1;
 class WayPoint;
 
-// What the player drives in first person. Until the player-control work fills it in, nothing: the car,
-// tank and field-gun controllers do not exist yet.
+// What the player drives in first person: the active tank or field-gun controller's object, else nothing.
 struct PlayerVehicle {
   eng::Object* object = nullptr;      // the car, tank or field gun
   bool isCar = false;                 // the player's position is then the car's

@@ -96,8 +96,8 @@ TEST(FpsControllerSteps, OwnStepsReplaceTheBasesAndTheBaseStepsReachTheSlots) {
   }
 }
 
-// The vehicle and machine-gun controllers have their own creation steps: until their work fills them in they
-// take no camera (a hand-back destroys a tank's or field gun's camera, which must never be the scene's) and
+// The field-gun and machine-gun controllers have their own creation steps: until their work fills them in they
+// take no camera (a hand-back destroys a field gun's camera, which must never be the scene's) and
 // neither walk nor look.
 template <class Controller>
 void expectStandInStill() {
@@ -116,11 +116,7 @@ void expectStandInStill() {
   EXPECT_EQ(w.walkingSounds(), 0);
 }
 
-TEST(FpsControllerSteps, TheVehicleAndMachineGunStandInsNeitherTakeTheSceneCameraNorWalk) {
-  {
-    SCOPED_TRACE("tank");
-    expectStandInStill<FpsController_Tank>();
-  }
+TEST(FpsControllerSteps, TheFieldGunAndMachineGunStandInsNeitherTakeTheSceneCameraNorWalk) {
   {
     SCOPED_TRACE("field gun");
     expectStandInStill<FpsController_Artillery>();

@@ -15,7 +15,11 @@
 #include "engine/ui/ui_canvas.hpp"
 #include "engine/ui/ui_graphic.hpp"
 #include "tests/units/combat_fixture.hpp"
+#include "control/fps_controller_tank.hpp"
+#include "control/tps_raycast_camera.hpp"
+#include "engine/render/camera.hpp"
 #include "units/auto_shoot_target.hpp"
+#include "units/soldier_ww1_fps.hpp"
 #include "units/soldier_ww1_tank.hpp"
 #include "units/tank_gyro.hpp"
 #include "units/tank_random_number.hpp"
@@ -188,6 +192,76 @@ TEST(ShippedTanks, StandTallEnoughForARiflemansShotsWhichHurtByHalf) {
   rifleman->_NumberOfGranades = 0;
   ASSERT_GT(w.stepUntil([&] { return tank->_Health < 100000; }, 64 * 20), 0);
   EXPECT_EQ(tank->_Health, 100000 - rifleman->_Damage / 2);
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+using namespace testing_combat;
+
+TEST(ShippedTanks, EachTankTypeHasAFirstPersonBodyWiredForTheTankController) {
+  CombatWorld w(CombatOptions{});
+  w.begin();
+  eng::Content content(w.runtime(), WW_SOURCE_DIR "/content");
+  ASSERT_TRUE(content.loadProject());
+  for (const char* side : {"german", "allied"}) {
+    SCOPED_TRACE(side);
+    const std::string path = std::string("templates/units/") + side + "/tank1.tpl.json";
+    SoldierWW1_Tank* aiTank = spawn(content, path.c_str(), Faction::Ally, {0, 0, 0}, 0);
+    ASSERT_NE(aiTank, nullptr);
+    const Ranks* rank = aiTank->_Rank.get();
+    ASSERT_NE(rank, nullptr);
+    const SoldierWW1_FPS* bodyTemplate = rank->_TemplateForFPS.get();
+    ASSERT_NE(bodyTemplate, nullptr);
+    EXPECT_TRUE(bodyTemplate->_IsFpsTank);
+    const auto* c = dynamic_cast<const FpsController_Tank*>(bodyTemplate->_FpsController.get());
+    ASSERT_NE(c, nullptr);
+    EXPECT_FALSE(c->_UnitCanInteract) << "a tank never takes a machine gun's seat";
+    EXPECT_EQ(c->_Soldier.get(), bodyTemplate);
+    for (const void* part : {static_cast<const void*>(c->_RB.get()), static_cast<const void*>(c->_Tread_L.get()),
+                             static_cast<const void*>(c->_Tread_R.get()), static_cast<const void*>(c->_Visual.get()),
+                             static_cast<const void*>(c->_TankTurret.get()),
+                             static_cast<const void*>(c->_TankTurretCannon.get()),
+                             static_cast<const void*>(c->_AimCameraSocket.get()),
+                             static_cast<const void*>(c->_ShootingTransform.get()),
+                             static_cast<const void*>(c->_EngineAudioSource.get()),
+                             static_cast<const void*>(c->_TankMovingAudioSource.get()),
+                             static_cast<const void*>(c->_RevSound.get()),
+                             static_cast<const void*>(c->_TankReloadSound.get()),
+                             static_cast<const void*>(c->_ExplosionTemplate.get()),
+                             static_cast<const void*>(c->_TankCustomCrosshair.get()),
+                             static_cast<const void*>(c->cameraTransform.get())})
+      EXPECT_NE(part, nullptr);
+    EXPECT_EQ(c->_Wheels_L.size(), 4u);
+    EXPECT_EQ(c->_Wheels_R.size(), 4u);
+    ASSERT_FALSE(c->_ShotTransforms.empty());
+    EXPECT_GT(c->_AutoReloadTime, 0);
+    // The track noise needs track speeds past its threshold at full throttle.
+    EXPECT_GT(c->_TreadSpeedMultiplier, 0.1f);
+    // The view is the body's own camera, marked main, pulled in by the rig's collision camera.
+    const eng::Camera* view = nullptr;
+    for (const eng::Camera* camera : bodyTemplate->getComponentsInChildren<eng::Camera>(true))
+      if (camera->isMain) view = camera;
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->object().transform().isChildOf(c->cameraTransform->transform()));
+    const auto* pullIn = c->cameraTransform->getComponent<TPSRaycastCamera>();
+    ASSERT_NE(pullIn, nullptr);
+    EXPECT_EQ(pullIn->camTransform.get(), &view->object());
+    // The rev and reload sounds remove themselves when done.
+    for (const eng::Object* sound : {c->_RevSound.get(), c->_TankReloadSound.get()}) {
+      const auto* source = sound->getComponent<eng::AudioSource>();
+      ASSERT_NE(source, nullptr);
+      EXPECT_TRUE(source->destroyWhenDone);
+    }
+    EXPECT_NE(c->_ExplosionTemplate->getComponentInChildren<Explosion>(true), nullptr);
+    // The AI type's secondary-gun gunners ride along, serving the body.
+    const std::vector<TankTurretController*> gunners = bodyTemplate->getComponentsInChildren<TankTurretController>(true);
+    EXPECT_EQ(gunners.size(), std::string(side) == "german" ? 1u : 2u);
+    for (const TankTurretController* g : gunners) EXPECT_EQ(g->_Tank.get(), bodyTemplate);
+  }
 }
 
 }  // namespace
