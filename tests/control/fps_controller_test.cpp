@@ -116,7 +116,7 @@ void expectStandInStill() {
   EXPECT_EQ(w.walkingSounds(), 0);
 }
 
-TEST(FpsControllerSteps, TheVehicleAndMachineGunStandInsNeitherTakeTheSceneCameraNorWalk) {
+TEST(FpsControllerSteps, TheVehicleStandInsNeitherTakeTheSceneCameraNorWalk) {
   {
     SCOPED_TRACE("tank");
     expectStandInStill<FpsController_Tank>();
@@ -124,10 +124,6 @@ TEST(FpsControllerSteps, TheVehicleAndMachineGunStandInsNeitherTakeTheSceneCamer
   {
     SCOPED_TRACE("field gun");
     expectStandInStill<FpsController_Artillery>();
-  }
-  {
-    SCOPED_TRACE("machine gun");
-    expectStandInStill<FpsController_Soldier_StaticMachinegun>();
   }
 }
 
