@@ -26,6 +26,8 @@
 #include "control/fps_controller_soldier_static_machinegun.hpp"
 #include "control/fps_controller_tank.hpp"
 #include "control/sandbox_fps_unit_trigger.hpp"
+#include "control/fps_controller_cannon.hpp"
+#include "control/fps_controller_soldier_brin2.hpp"
 #include "engine/content/binder.hpp"
 
 namespace game {
@@ -75,6 +77,8 @@ void registerControlTypes() {
   eng::registerType<FpsCanvasUpdateUi>("FpsCanvasUpdateUi");
   eng::registerType<FpsHoldButton>("FpsHoldButton");
   eng::registerType<SandboxFpsUnitTrigger>("SandboxFpsUnitTrigger");
+  eng::registerType<FpsController_Cannon>("FpsController_Cannon");
+  eng::registerType<FpsController_Soldier_Brin2>("FpsController_Soldier_Brin2");
   addShotEffectLifetimeCheck();
 }
 }  // namespace game

@@ -116,15 +116,8 @@ void expectStandInStill() {
   EXPECT_EQ(w.walkingSounds(), 0);
 }
 
-TEST(FpsControllerSteps, TheFieldGunAndMachineGunStandInsNeitherTakeTheSceneCameraNorWalk) {
-  {
-    SCOPED_TRACE("field gun");
-    expectStandInStill<FpsController_Artillery>();
-  }
-  {
-    SCOPED_TRACE("machine gun");
-    expectStandInStill<FpsController_Soldier_StaticMachinegun>();
-  }
+TEST(FpsControllerSteps, TheFieldGunStandInNeitherTakesTheSceneCameraNorWalks) {
+  expectStandInStill<FpsController_Artillery>();
 }
 
 TEST(FpsControllerCreation, TakesItsOwnMainCameraAndHandsItselfToTheSceneServices) {

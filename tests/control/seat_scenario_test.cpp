@@ -1,7 +1,7 @@
 // The shipped infantry battle played from its script with a player at the desktop: a taken-over rifleman
 // walks to the emplaced machine gun behind the Allied line (the interact button shows its label), F seats
-// him and Q stands him up; at the parked car F seats him, the pedal keys write the car's axes and Q gets him
-// out; seated at the gun again, Escape brings the emplacement back and hands a rebuilt AI rifleman back.
+// him, the mouse traverses the gun, the right button zooms and the left fires, and Q stands him up; at the
+// parked car F seats him, the pedal keys write the car's axes and Q gets him out; seated at the gun again, Escape brings the emplacement back and hands a rebuilt AI rifleman back.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -18,6 +18,7 @@
 #include "core/game_controller.hpp"
 #include "core/game_types.hpp"
 #include "core/mode_manager.hpp"
+#include "core/saved_values.hpp"
 #include "engine/app/engine_types.hpp"
 #include "engine/input/input.hpp"
 #include "engine/runtime/runtime.hpp"
@@ -61,7 +62,7 @@ TEST_F(SeatScenario, TheRiflemanMansTheGunDrivesTheCarAndEscapeGetsHimUpFirst) {
   auto script = loadBattleScript(WW_SOURCE_DIR "/content/scripts/sample_battle.json", &error);
   ASSERT_TRUE(script) << error;
 
-  enum class Phase { Skipping, Waiting, Clicked, ToGun, Seated, Standing, ToCar, Driving, Pedals, Out, BackToGun,
+  enum class Phase { Skipping, Waiting, Clicked, ToGun, Seated, Traversing, Aiming, Firing, Standing, ToCar, Driving, Pedals, Out, BackToGun,
                      SeatedAgain, Escaped, Done };
   Phase phase = Phase::Skipping;
   int frames = 0;
@@ -71,6 +72,8 @@ TEST_F(SeatScenario, TheRiflemanMansTheGunDrivesTheCarAndEscapeGetsHimUpFirst) {
   eng::Ref<RealisticCarController> car;
   bool walking = false;
   int rebuilt = 0;
+  float gunYaw = 0;
+  int shotsBefore = 0;
 
   auto next = [&](Phase p, const std::string& what) {
     reached.push_back(what);
@@ -149,8 +152,32 @@ TEST_F(SeatScenario, TheRiflemanMansTheGunDrivesTheCarAndEscapeGetsHimUpFirst) {
         if (frames < 3) return;
         if (gunBodies.size() != 1 || body->object().activeSelf() || named("MG42") || !overlay->inMg42Layout())
           return next(Phase::Done, "not seated");
+        gunYaw = gunBodies.front()->rotationTransform->transform().localEulerAngles().y;
+        player.mouseMotion({150, 0});
+        return next(Phase::Traversing, "seated");
+      }
+      case Phase::Traversing: {
+        if (frames < 3) return;
+        FpsController_Soldier_StaticMachinegun* gun = gunBodies.front();
+        const float yaw = gun->rotationTransform->transform().localEulerAngles().y;
+        if (yaw == gunYaw || yaw > 45.001f) return next(Phase::Done, "no traverse");
+        player.click(1, {960, 540});
+        return next(Phase::Aiming, "traversed");
+      }
+      case Phase::Aiming: {
+        if (frames < 60) return;
+        FpsController_Soldier_StaticMachinegun* gun = gunBodies.front();
+        if (!gun->_IsAiming || gun->MainCamera()->fieldOfView > 50) return next(Phase::Done, "no zoom");
+        shotsBefore = SavedValues::_FpsShotsFired;
+        player.mouseDown(0, {960, 540});
+        return next(Phase::Firing, "aimed");
+      }
+      case Phase::Firing: {
+        if (frames < 30) return;
+        player.mouseUp(0, {960, 540});
+        if (SavedValues::_FpsShotsFired - shotsBefore < 3) return next(Phase::Done, "no fire");
         player.tapKey(eng::Key::Q);
-        return next(Phase::Standing, "seated");
+        return next(Phase::Standing, "fired");
       }
       case Phase::Standing: {
         if (frames < 3) return;
@@ -229,7 +256,7 @@ TEST_F(SeatScenario, TheRiflemanMansTheGunDrivesTheCarAndEscapeGetsHimUpFirst) {
   runBattleScript(*script, options, out, &result);
 
   const std::vector<std::string> expected = {
-      "cutscene gone", "click",    "taken over",     "at the gun",   "seated",       "stood up",    "at the car",
+      "cutscene gone", "click",    "taken over",     "at the gun",   "seated", "traversed", "aimed", "fired", "stood up",    "at the car",
       "in the car",    "pedals held", "out of the car", "back at the gun", "seated again", "handed back"};
   EXPECT_EQ(reached, expected) << out.str();
   EXPECT_EQ(rebuilt, 1) << "the AI rifleman is rebuilt once";

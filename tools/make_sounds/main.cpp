@@ -335,6 +335,14 @@ int main(int argc, char** argv) {
         return static_cast<float>(std::min(1.0, t / 0.02) * std::min(1.0, (0.8 - t) / 0.05)) *
                (static_cast<float>(std::sin(2 * kPi * f * t)) + 0.05f * n.next());
       }, 53));
+  // Two beats of a field drum, looped while the drummer plays.
+  put("drum", make(22050, 0.6, [](double t, Noise& n) {
+        const double beat = std::fmod(t, 0.3);
+        return env(beat, 0.002, 0.06) * (0.8f * static_cast<float>(std::sin(2 * kPi * 110 * beat)) + 0.3f * n.next());
+      }, 54));
+  put("cannon_wheels", make(22050, 0.8, [](double t, Noise& n) {
+        return 0.3f * n.next() * static_cast<float>(0.6 + 0.4 * std::sin(2 * kPi * 5 * t));
+      }, 55));
   auto putMusic = [&](const std::string& name, const Clip& c) {
     if (!writeOgg(dir / (name + ".ogg"), c)) {
       std::cerr << "make_sounds: cannot write " << (dir / (name + ".ogg")).string() << '\n';
