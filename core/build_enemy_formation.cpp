@@ -35,11 +35,15 @@ void BuildEnemyFormation::onStart() {
 
 void BuildEnemyFormation::LateAwake() { BuildFormation(); }
 
+bool BuildEnemyFormation::PlayerIsGerman() const {
+  const GameController* hub = GameController::_I.get();
+  const ModeManager* modes = hub ? hub->ModeManager() : nullptr;
+  return (modes && modes->_Sandbox) ? SavedValues::_FactionSandbox == 1 : SavedValues::_SetArmy == _ContinentalArmy;
+}
+
 void BuildEnemyFormation::BuildFormation() {
   GameController* hub = GameController::_I.get();
-  const ModeManager* modes = hub ? hub->ModeManager() : nullptr;
-  const bool enemyIsGerman = (modes && modes->_Sandbox) ? SavedValues::_FactionSandbox != 1
-                                                      : SavedValues::_SetArmy != _ContinentalArmy;
+  const bool enemyIsGerman = !PlayerIsGerman();
   _EnemyArmy = enemyIsGerman ? _ContinentalArmy : _BritishArmy;
   _AllyArmy = enemyIsGerman ? _BritishArmy : _ContinentalArmy;
 

@@ -28,6 +28,9 @@ class BuildEnemyFormation : public eng::Component {
   eng::Asset<Army> _EnemyArmy;
   eng::Asset<Army> _AllyArmy;
 
+  // Whether the player plays the German army, by the rule above.
+  bool PlayerIsGerman() const;
+
   void LateAwake();
   // Chooses the armies, then replaces the placed enemies. The enemy list is read as it stands when the
   // line-up begins: the new units join it when they start, the placed ones leave it at the end of the frame.

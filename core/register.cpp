@@ -47,6 +47,7 @@
 #include "core/simple_motions.hpp"
 #include "core/snowy_map_material.hpp"
 #include "core/sprite_renderer_color_fade.hpp"
+#include "core/side_flag.hpp"
 #include "core/strategy_marker.hpp"
 #include "core/switch_to_plane_control_button.hpp"
 #include "core/tutorial_controller.hpp"
@@ -164,6 +165,7 @@ void registerCoreTypes() {
   // The battle start's counter snapshot belongs with the units; it is registered here while the units'
   // own registration is being reworked.
   eng::registerType<InitialPlayerStats>("InitialPlayerStats");
+  eng::registerType<SideFlag>("SideFlag").presentationOnly();
 }
 
 }  // namespace game

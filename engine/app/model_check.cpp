@@ -28,8 +28,12 @@ void checkObject(Content& content, const std::string& file, const Json& obj, Dia
   const std::string where = file + ": object \"" + name + "\": ";
   if (obj.contains("components") && obj["components"].is_object()) {
     const Json& comps = obj["components"];
-    if (comps.contains("ModelView")) {
-      const std::string modelPath = assetPath(comps["ModelView"], "model");
+    // The views that are no part of the game's state name their models the same way.
+    const char* viewKey = nullptr;
+    for (const char* key : {"ModelView", "SceneryView", "SideFlag"})
+      if (!viewKey && comps.contains(key)) viewKey = key;
+    if (viewKey) {
+      const std::string modelPath = assetPath(comps[viewKey], "model");
       if (modelPath.empty()) {
         diag.report(where + "ModelView names no model");
       } else {
@@ -39,7 +43,7 @@ void checkObject(Content& content, const std::string& file, const Json& obj, Dia
           diag.report(where + "model " + modelPath + ": " + error);
         } else {
           // The nodes drawn alone or turned with an object must be in the model.
-          const Json& view = comps["ModelView"];
+          const Json& view = comps[viewKey];
           std::vector<std::string> nodes;
           if (view.contains("node") && view["node"].is_string()) nodes.push_back(view["node"].get<std::string>());
           if (view.contains("poses") && view["poses"].is_array())

@@ -12,6 +12,12 @@ namespace eng {
 
 namespace {
 
+// What the window alone reads is no part of the state: it neither counts nor moves the others' places.
+bool isState(const Component* c) {
+  const TypeInfo* type = c ? typeOfComponent(*c) : nullptr;
+  return c && !(type && type->isPresentationOnly());
+}
+
 // References become the creation serial of their target (stable from run to run, unlike addresses), with
 // the component's place on its object.
 class SerialRefs : public RefWriter {
@@ -21,11 +27,13 @@ class SerialRefs : public RefWriter {
     Json j = Json::array();
     j.push_back(obj->serial());
     if (comp)
-      for (size_t i = 0; i < obj->componentCount(); ++i)
+      for (size_t i = 0, place = 0; i < obj->componentCount(); ++i) {
         if (obj->componentAt(i) == comp) {
-          j.push_back(i);
+          j.push_back(place);
           break;
         }
+        place += obj->componentAt(i) == nullptr || isState(obj->componentAt(i));
+      }
     return j;
   }
   // Records are shared content, not object state: which one is held counts, by its content path.
@@ -73,9 +81,11 @@ uint64_t stateHash(const Runtime& runtime) {
     h.addBool(o->activeSelf());
     h.addU64(o->parent() ? o->parent()->serial() : 0);
     addPose(h, o->transform());
-    h.addU64(o->componentCount());
+    uint64_t count = 0;
+    for (size_t i = 0; i < o->componentCount(); ++i) count += o->componentAt(i) == nullptr || isState(o->componentAt(i));
+    h.addU64(count);
     for (size_t i = 0; i < o->componentCount(); ++i)
-      if (Component* c = o->componentAt(i)) addComponent(h, *c, ctx);
+      if (Component* c = o->componentAt(i); c && isState(c)) addComponent(h, *c, ctx);
   }
   return h.value();
 }

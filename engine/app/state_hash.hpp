@@ -3,7 +3,7 @@
 // object in creation order: name, tag, layer, own active flag, parent, the exact bits of the local pose, and
 // for each component its class, enabled flag and every described field (references as the creation serial
 // of their target). Objects and components of classes without a description count with their pose and
-// class only.
+// class only; components of a type registered as presentation-only do not count at all.
 #include <cstdint>
 #include <cstring>
 #include <string>

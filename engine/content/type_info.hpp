@@ -134,6 +134,13 @@ class TypeInfo {
   const TypeInfo* base() const;
   bool isA(const TypeInfo& other) const;
   bool isComponent() const { return isComponent_; }
+  // A component the window alone reads (what a flag looks like): it is no part of the game's state, so a
+  // run's state hash leaves it out, and a battle that gains one ends in the same hash.
+  bool isPresentationOnly() const { return presentationOnly_; }
+  TypeInfo& presentationOnly() {
+    presentationOnly_ = true;
+    return *this;
+  }
   bool canCreate() const { return static_cast<bool>(create_); }
 
   // Own fields in declaration order (the base's are not included).
@@ -193,6 +200,7 @@ class TypeInfo {
   std::string name_;
   std::string cppName_;
   bool isComponent_ = false;
+  bool presentationOnly_ = false;
   std::function<const TypeInfo*()> baseResolver_;
   mutable const TypeInfo* base_ = nullptr;
   mutable bool baseResolved_ = false;

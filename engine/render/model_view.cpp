@@ -29,6 +29,8 @@ void ModelView::describe(Binder<ModelView>& b) {
       .field("carrierNode", &ModelView::carrierNode);
 }
 
+void SceneryView::describe(Binder<SceneryView>& b) { b.base<ModelView>(); }
+
 void ModelView::NodePose::describe(Binder<NodePose>& b) {
   b.field("node", &NodePose::node).field("object", &NodePose::object);
 }

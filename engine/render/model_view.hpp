@@ -61,4 +61,12 @@ class ModelView : public Component {
   static void describe(Binder<ModelView>& b);
 };
 
+// SceneryView: a model on a scene's own object that the simulation never looks at (a gun nest's sandbags),
+// drawn like a ModelView. It is no part of the game's state, so giving a scene one leaves its battles'
+// state hashes as they are.
+class SceneryView : public ModelView {
+ public:
+  static void describe(Binder<SceneryView>& b);
+};
+
 }  // namespace eng

@@ -43,6 +43,7 @@ void registerRenderTypes() {
   registerType<SpriteRenderer>("SpriteRenderer");
   registerType<ParticleSystem>("ParticleSystem");
   registerType<ModelView>("ModelView");
+  registerType<SceneryView>("SceneryView").presentationOnly();
   // Models load in headless runs too, so a template's model and clip names are checked the same everywhere.
   addAssetLoader({".glb", &describeType<Model>(),
                   [](Content& content, const std::string& path, Diagnostics& diag) -> std::shared_ptr<void> {

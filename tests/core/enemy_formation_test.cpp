@@ -9,6 +9,7 @@
 #include "core/army.hpp"
 #include "core/build_enemy_formation.hpp"
 #include "core/ranks.hpp"
+#include "core/side_flag.hpp"
 #include "engine/base/log.hpp"
 #include "sides_fixture.hpp"
 #include "units/soldier_ww1_soldier.hpp"
@@ -196,11 +197,23 @@ TEST(BuildEnemyFormation, TheEnemyArmyIsTheOneThePlayerDidNotChoose) {
       {"sandbox, Allied player", true, 0, 1, true},
       {"sandbox, German player", true, 1, 0, false},
   };
+  // The player's build-slot flag shows the player's army, the one the enemy is not.
+  auto allied = std::make_shared<eng::Material>("Standard");
+  auto german = std::make_shared<eng::Material>("Standard");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     auto armies = std::make_unique<Armies>();
     SidesOptions o;
     armies->addTo(o);
+    const auto placeUnits = o.extra;
+    o.extra = [&](eng::CreationBatch& batch, std::map<std::string, eng::Ref<eng::Object>>& objects) {
+      placeUnits(batch, objects);
+      eng::Object* slot = batch.createObject("Infantry Flag");
+      auto* flag = slot->addComponent<SideFlag>();
+      flag->_AlliedMaterial = allied;
+      flag->_GermanMaterial = german;
+      objects["Infantry Flag"] = slot;
+    };
     SidesWorld w(o);
     SavedValues::_FactionSandbox = c.factionSandbox;
     SavedValues::_SetArmy = c.setArmy < 0   ? eng::Asset<Army>()
@@ -215,6 +228,7 @@ TEST(BuildEnemyFormation, TheEnemyArmyIsTheOneThePlayerDidNotChoose) {
     EXPECT_EQ(formation->_EnemyArmy.get(), enemy);
     EXPECT_EQ(formation->_AllyArmy.get(), own);
     EXPECT_EQ(copiesOf(w, *w.enemy(), c.enemyIsGerman ? "Ger Infantryman" : "Uk Infantryman").size(), 1u);
+    EXPECT_EQ(w.component<SideFlag>("Infantry Flag")->sideMaterial, c.enemyIsGerman ? allied : german);
   }
 }
 

@@ -238,5 +238,30 @@ TEST(AppStateHash, CoversNamesFlagsPoseBitsAndDescribedFields) {
   EXPECT_EQ(hashText(1), "0000000000000001");
 }
 
+// What only the window reads (a flag's colour) is no part of the state: a battle whose scene gains one ends
+// in the same hash.
+struct TestLook : Component {
+  int _Shade = 0;
+  static void describe(Binder<TestLook>& b) { b.base<Component>().field("_Shade", &TestLook::_Shade); }
+};
+
+TEST(AppStateHash, LeavesOutPresentationOnlyComponents) {
+  apptest::registerTestTypes();
+  registerType<TestLook>("TestLook").presentationOnly();
+  App app;
+  ASSERT_TRUE(app.start());
+  Object* a = createObject("A");
+  a->addComponent<apptest::TestKeep>();
+  const uint64_t base = app.stateHash();
+  auto* look = a->addComponent<TestLook>();
+  EXPECT_EQ(app.stateHash(), base);
+  look->_Shade = 3;
+  look->setEnabled(false);
+  EXPECT_EQ(app.stateHash(), base);
+  a->addComponent<apptest::TestKeep>();  // a state component after it still changes the hash
+  EXPECT_NE(app.stateHash(), base);
+}
+
+
 }  // namespace
 }  // namespace eng
