@@ -109,9 +109,12 @@ TEST(SandboxTextTrigger, SleepsWhileEditingAndAtTheBattleStartShowsItsTextOnceAn
   w.step(5);
   EXPECT_FALSE(w.trigger->_Trigger);
 
+  const eng::Ref<SandboxTextTrigger> trigger = w.trigger;  // it goes with its item once it has fired
   w.trigger->ActivateColliders(true);  // the battle start; the units stand inside already
   w.step(2);
-  EXPECT_TRUE(w.trigger->_Trigger);
+  if (const SandboxTextTrigger* fired = trigger.get()) {
+    EXPECT_TRUE(fired->_Trigger);
+  }
   eng::Object* line = w.sandbox()._BriefingTextObject.get();
   EXPECT_TRUE(line->activeSelf());
   EXPECT_EQ(w.briefingStarts->enables, 1);

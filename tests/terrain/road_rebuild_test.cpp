@@ -245,12 +245,12 @@ TEST(RoadRebuilds, DeletionsRenumberOneFrameLaterAndRebuildAfterTheOrderedDelay)
   EXPECT_EQ(e.w.rebuildSounds(), sounds + 2);
 
   // Road 2's points all go: its object goes at the renumbering and its ground comes back at the rebuild.
-  eng::Object* road2Object = e.get(2)->_RoadObject.get();
+  const eng::Ref<eng::Object> road2Object = e.get(2)->_RoadObject;
   for (RoadWaypoint* p : e.w.pointsOf(2)) eng::destroy(&p->object());
   e.r().ReindexRoadAfterFrame(2);
   e.w.step();
   EXPECT_EQ(e.get(2), nullptr);
-  EXPECT_TRUE(road2Object->isDestroying());
+  EXPECT_TRUE(!road2Object || road2Object->isDestroying());  // freed at the end of that frame
   EXPECT_NEAR(e.h(30, 44), kRoadY / 20, 1e-4f);
   e.w.step(2);
   EXPECT_EQ(e.w.rebuildSounds(), sounds + 3);
