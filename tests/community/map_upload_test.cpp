@@ -371,11 +371,11 @@ TEST_F(MapUploadTest, EachOpeningCapturesAFreshThumbnailAndFreesTheLastOne) {
   EXPECT_EQ(dialog->thumbnailTexture()->getPixel(10, 10).r, 1.0f);
 }
 
-TEST(UploadPictureCopy, TheRectangleIsCutToWholePixelsAndCopiedWithItsAlpha) {
+TEST_F(MapUploadTest, ThePictureCopyIsItsRectangleCutToWholePixelsWithItsAlpha) {
   auto source = std::make_shared<eng::Texture>(8, 4);
   for (int y = 0; y < 4; ++y)
     for (int x = 0; x < 8; ++x) source->setPixel(x, y, eng::Color(x / 8.0f, y / 4.0f, 0.5f, 0.25f));
-  eng::UiImage image;
+  eng::UiImage& image = *dialog->_Thumbnail;
   image.sprite = std::make_shared<eng::Sprite>();
   image.sprite->texture = source;
   image.sprite->rect = eng::Rect(1.7f, 1.2f, 5.9f, 2.99f);
