@@ -619,3 +619,34 @@ TEST(SwitchToPlaneControlButton, ShowsThePlanesPictureAndStartsTheTakeOverOfALiv
 
 }  // namespace
 }  // namespace game
+
+namespace game {
+namespace {
+
+TEST(SwitchToPlaneControlButton, AnOwnPlaneJoiningDuringTheFightGetsItsButtonButNotInTheBuildPhase) {
+  using testing_sides::SidesOptions;
+  using testing_sides::SidesWorld;
+  SidesOptions o;
+  // The later planes are of no side while the scene starts, so that they join the list only when told.
+  o.units = {testing_sides::unit<SoldierWW1_Plane>("P1"),
+             testing_sides::unit<SoldierWW1_Plane>("Early", Faction::Neutral),
+             testing_sides::unit<SoldierWW1_Plane>("Handed Back", Faction::Neutral)};
+  SidesWorld w(o);
+  w.begin();
+  BattleCommands_Ally* commands = w.allyCommands();
+  ASSERT_TRUE(commands->_ListOfSwitchToPlaneButton.empty());
+  auto* early = w.unit<SoldierWW1_Plane>("Early");
+  early->_Faction = Faction::Ally;
+  w.ally()->RegisterSoldier(early);
+  EXPECT_TRUE(commands->_ListOfSwitchToPlaneButton.empty()) << "before the fight the battle start makes them";
+
+  w.hub()->_BattleStarted = true;
+  auto* back = w.unit<SoldierWW1_Plane>("Handed Back");
+  back->_Faction = Faction::Ally;
+  w.ally()->RegisterSoldier(back);
+  ASSERT_EQ(commands->_ListOfSwitchToPlaneButton.size(), 3u);
+  EXPECT_EQ(commands->_ListOfSwitchToPlaneButton.back()->_Plane.get(), back);
+}
+
+}  // namespace
+}  // namespace game
