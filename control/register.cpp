@@ -28,6 +28,9 @@
 #include "control/sandbox_fps_unit_trigger.hpp"
 #include "control/fps_controller_cannon.hpp"
 #include "control/fps_controller_soldier_brin2.hpp"
+#include "control/fps_controller_plane.hpp"
+#include "control/bombarding_button.hpp"
+#include "control/switch_to_plane_control_button.hpp"
 #include "engine/content/binder.hpp"
 
 namespace game {
@@ -79,6 +82,10 @@ void registerControlTypes() {
   eng::registerType<SandboxFpsUnitTrigger>("SandboxFpsUnitTrigger");
   eng::registerType<FpsController_Cannon>("FpsController_Cannon");
   eng::registerType<FpsController_Soldier_Brin2>("FpsController_Soldier_Brin2");
+  eng::registerType<FpsController_Plane>("FpsController_Plane");
+  BombardingButton::registerNames();
+  eng::registerType<BombardingButton>("BombardingButton");
+  eng::registerType<SwitchToPlaneControlButton>("SwitchToPlaneControlButton");
   addShotEffectLifetimeCheck();
 }
 }  // namespace game
