@@ -2,7 +2,8 @@
 // a click on the fighter's hand-over button puts the player in it a second later; the mouse and W, A, S, D
 // turn and climb it, the right button zooms, the left button fires the wing guns in turn, and Escape hands
 // it back to an AI plane that flies on from where the body was. The bomber, taken the same way, drops three
-// bombs with B and then no more; left mid-cooldown and taken again, it resumes the count where it stood.
+// bombs with B and then no more; left mid-cooldown and taken again, it resumes the count where it stood, and
+// flown nose down it crashes into the ground.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -91,7 +92,7 @@ TEST_F(FpsPlaneScenario, TheHandOverButtonsPutThePlayerInTheFighterAndTheBomberW
 
   enum class Phase {
     Waiting, ClickedFighter, Turning, Zooming, Firing, LeavingFighter, FlyingOn,
-    ClickedBomber, Bombing, Cooling, LeavingBomber, ClickedAgain, Resumed, Done
+    ClickedBomber, Bombing, Cooling, LeavingBomber, ClickedAgain, Resumed, Diving, Done
   };
   Phase phase = Phase::Waiting;
   int frames = 0;
@@ -273,7 +274,20 @@ TEST_F(FpsPlaneScenario, TheHandOverButtonsPutThePlayerInTheFighterAndTheBomberW
       case Phase::Resumed: {
         if (frames < 5) return;
         if (playersBombs() > 3) return next(Phase::Done, "a bomb during the cooldown");
-        return next(Phase::Done, "no bomb until the cooldown ends");
+        return next(Phase::Diving, "no bomb until the cooldown ends");
+      }
+      case Phase::Diving: {
+        // Back over the map, then nose down into the ground: the body dies on the contact and its controller
+        // goes with it.
+        if (!plane) return next(Phase::Done, "crashed");
+        if (frames > 1200) return next(Phase::Done, "no crash at " + std::to_string(plane->transform().position().y));
+        const eng::Vec3 p = plane->transform().position();
+        const eng::Vec3 f = plane->transform().forward();
+        const float off = eng::math::deltaAngle(std::atan2(f.x, f.z) * eng::math::kRad2Deg,
+                                                std::atan2(-p.x, -p.z) * eng::math::kRad2Deg);
+        if (std::hypot(p.x, p.z) > 100) return player.mouseMotion({std::abs(off) < 10 ? 0.0f : (off > 0 ? 12.0f : -12.0f), 0});
+        player.mouseMotion({0, -8});
+        return;
       }
       case Phase::Done: return;
     }
@@ -289,7 +303,7 @@ TEST_F(FpsPlaneScenario, TheHandOverButtonsPutThePlayerInTheFighterAndTheBomberW
   const std::vector<std::string> expected = {
       "fighter's button", "in the fighter", "turned and climbed", "zoomed", "fired", "handed back",
       "bomber's button",  "in the bomber",  "three bombs",        "cooling", "bomber's button again",
-      "resumed",          "no bomb until the cooldown ends"};
+      "resumed",          "no bomb until the cooldown ends", "crashed"};
   EXPECT_EQ(reached, expected) << out.str();
 }
 
