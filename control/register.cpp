@@ -28,6 +28,7 @@
 #include "control/sandbox_fps_unit_trigger.hpp"
 #include "control/fps_controller_cannon.hpp"
 #include "control/fps_controller_soldier_brin2.hpp"
+#include "control/artillery_state_button.hpp"
 #include "engine/content/binder.hpp"
 
 namespace game {
@@ -79,6 +80,7 @@ void registerControlTypes() {
   eng::registerType<SandboxFpsUnitTrigger>("SandboxFpsUnitTrigger");
   eng::registerType<FpsController_Cannon>("FpsController_Cannon");
   eng::registerType<FpsController_Soldier_Brin2>("FpsController_Soldier_Brin2");
+  eng::registerType<ArtilleryStateButton>("ArtilleryStateButton");
   addShotEffectLifetimeCheck();
 }
 }  // namespace game
