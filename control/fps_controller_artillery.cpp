@@ -619,12 +619,15 @@ void FpsController_Artillery::onLateStep() {
   }
 
   if (_IsAlive && crewMembers.empty()) {
-    if (GameController* h = hub())
-      if (ModeManager* modes = h->ModeManager()) {
-        modes->LeaveFpsMode();
-        modes->ChangeToRts();
-      }
-    return;
+    // The hand-back acts on the body the player is playing: only that body's gun asks for it.
+    GameController* h = hub();
+    ModeManager* modes = h ? h->ModeManager() : nullptr;
+    const SoldierWW1_FPS* playing = modes ? modes->PlayingFpsCharacter() : nullptr;
+    if (playing && playing->_FpsController.get() == this) {
+      modes->LeaveFpsMode();
+      modes->ChangeToRts();
+      return;
+    }
   }
 
   if (_LastVertical > -kRevRearm && _LastVertical < kRevRearm) _CanRev = true;
