@@ -12,6 +12,7 @@
 #include "battlefield/artillery_projectile.hpp"
 #include "battlefield/artillery_unit.hpp"
 #include "battlefield/explosion.hpp"
+#include "control/artillery_state_button.hpp"
 #include "control/fps_controller_artillery.hpp"
 #include "core/battle_script.hpp"
 #include "core/game_controller.hpp"
@@ -52,6 +53,12 @@ TEST_F(FpsArtilleryScenario, TheOwnFieldGunIsServedLaidFiredPushedAndHandedBack)
   eng::Vec3 lineEnd{0, 0, 0}, landed{0, 0, 0}, start{0, 0, 0};
   float yaw = 0, pitch = 0;
 
+  // The overlay's state button shows the side of the cycle the gun is on.
+  auto buttonShows = [](bool aimSide) {
+    const ArtilleryStateButton* button = eng::findObjectOfType<ArtilleryStateButton>();
+    return button && button->object().activeInHierarchy() && button->_IconState1->activeSelf() == aimSide &&
+           button->_IconState2->activeSelf() != aimSide;
+  };
   auto next = [&](Phase p, const std::string& what) {
     reached.push_back(what);
     phase = p;
@@ -95,6 +102,7 @@ TEST_F(FpsArtilleryScenario, TheOwnFieldGunIsServedLaidFiredPushedAndHandedBack)
           off.y = 0;
           if (eng::math::magnitude(off) > 0.3f) return next(Phase::Done, "aiming before the crew stands");
         }
+        if (!buttonShows(true)) return next(Phase::Done, "the state button shows no aiming");
         yaw = gun->_TankTurret->transform().localEulerAngles().y;
         pitch = gun->_TankTurretCannon->transform().localEulerAngles().x;
         player.keyDown(eng::Key::D);
@@ -151,6 +159,7 @@ TEST_F(FpsArtilleryScenario, TheOwnFieldGunIsServedLaidFiredPushedAndHandedBack)
           if (frames > 60 * 20) next(Phase::Done, "never released");
           return;
         }
+        if (!buttonShows(false)) return next(Phase::Done, "the state button shows no release");
         start = gun->transform().position();
         player.keyDown(eng::Key::W);
         return next(Phase::Pushing, "released");

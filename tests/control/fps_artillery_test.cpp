@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "battlefield/artillery_projectile.hpp"
+#include "control/artillery_state_button.hpp"
 #include "control/fps_controller_artillery.hpp"
 #include "core/game_types.hpp"
 #include "core/saved_values.hpp"
@@ -494,6 +495,35 @@ TEST(FpsArtillery, AnEmptyCrewHandsTheGunBackInTheSameLateStep) {
   w.member("B")->Die(GlobalEnums::TypeOfDamage::Normal);
   w.step();
   EXPECT_EQ(w.modes()->_GameMode, GlobalEnums::GameMode::Strategy);
+}
+
+TEST(FpsArtillery, TheStateButtonTogglesTheAnchorAndShowsTheSideOfTheCycle) {
+  GunWorld w;
+  w.begin();
+  reachAiming(w);
+  eng::Object* holder = w.runtime().createObject("State Button");
+  holder->setActive(false);
+  auto* button = holder->addComponent<ArtilleryStateButton>();
+  eng::Object* aimSide = w.runtime().createObject("Aim Side", holder);
+  eng::Object* movingSide = w.runtime().createObject("Moving Side", holder);
+  button->_IconState1 = aimSide;
+  button->_IconState2 = movingSide;
+  holder->setActive(true);
+  ASSERT_EQ(button->_FpsControllerArtillery.get(), &w.gun()) << "found in the scene";
+  EXPECT_TRUE(aimSide->activeSelf());
+  EXPECT_FALSE(movingSide->activeSelf());
+  button->PressArtilleryStateButton();
+  EXPECT_EQ(w.gun().artilleryState, CrewState::MovingToIdle);
+  EXPECT_FALSE(aimSide->activeSelf());
+  EXPECT_TRUE(movingSide->activeSelf());
+
+  // Beside any other first-person controller the button takes itself away.
+  eng::Object* other = w.runtime().createObject("Rifleman Controller");
+  auto* rifleman = other->addComponent<FpsController>();
+  holder->setActive(false);
+  button->_FpsController = rifleman;
+  holder->setActive(true);
+  EXPECT_FALSE(holder->activeSelf());
 }
 
 }  // namespace
