@@ -533,6 +533,10 @@ void FpsController_Artillery::PlayerMovement(float h, float v) {
   const float dt = eng::Time::deltaTime();
 
   const bool laying = artilleryState == CrewState::Reloading || artilleryState == CrewState::Aiming;
+  // The laying sounds loop: one left running when laying ends (a shot, the anchor released) would go on
+  // for ever.
+  if (!laying) keepPlaying(horizontalRotationAudioSource.get(), false);
+  if (artilleryState != CrewState::Aiming) keepPlaying(verticalRotationAudioSource.get(), false);
   if (artilleryState == CrewState::Idle) {
     drive(h, v, dt, left, right, move);
   } else if (laying) {
@@ -677,7 +681,7 @@ void FpsController_Artillery::DrawTrajectory() {
   const eng::Vec3 g = physics.gravity();
   std::vector<eng::Vec3> points{s};
   eng::Vec3 previous = s;
-  for (int i = 1; i < kTrajectoryMaxPoints; ++i) {
+  for (int i = 1; i <= kTrajectoryMaxPoints; ++i) {
     const float t = static_cast<float>(i) * trajectoryTimeStep;
     const eng::Vec3 p = s + u * t + g * (0.5f * t * t);
     if (const std::optional<eng::RaycastHit> hit = physics.linecast(previous, p)) {

@@ -54,7 +54,7 @@ class FpsController_Artillery : public FpsController_Tank {
   static constexpr float kLookYawRate = 5;
   static constexpr float kLookMinPitch = -40;
   static constexpr float kLookMaxPitch = 60;
-  static constexpr int kTrajectoryMaxPoints = 1999;
+  static constexpr int kTrajectoryMaxPoints = 1999;  // points after the muzzle, one line cast each
   static constexpr float kTrajectoryFloor = -500;
   static constexpr float kBlockMemory = 0.2f;  // s a crew block report holds
   static constexpr const char* kTrajectoryShader = "Sprites/Default";

@@ -16,6 +16,7 @@
 #include "core/game_types.hpp"
 #include "core/saved_values.hpp"
 #include "engine/app/engine_types.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/base/log.hpp"
 #include "engine/input/input.hpp"
 #include "engine/physics/collider.hpp"
@@ -112,6 +113,16 @@ class GunWorld : public CrewWorld {
       eng::Object* wheel = w.make(std::string("Wheel ") + side, &root);
       wheel->transform().setLocalPosition({side[0] == 'L' ? -0.95f : 0.95f, 0.6f, 0});
       (side[0] == 'L' ? gun->_Wheels_L : gun->_Wheels_R).emplace_back(wheel);
+    }
+    static eng::AudioClip noise("noise", 1);
+    eng::Ref<eng::AudioSource>* sounds[] = {&gun->wheelMovementAudioSource, &gun->horizontalRotationAudioSource,
+                                            &gun->verticalRotationAudioSource};
+    const char* names[] = {"Wheel Noise", "Traverse Noise", "Elevation Noise"};
+    for (int i = 0; i < 3; ++i) {
+      auto* source = w.make(names[i], &root)->addComponent<eng::AudioSource>();
+      source->clip = eng::Asset<eng::AudioClip>(&noise);
+      source->loop = true;
+      *sounds[i] = source;
     }
     gun->obstacleMask = eng::layerMask({"Default"});
     gun->rotationSpeed = 25;
@@ -268,6 +279,8 @@ TEST(FpsArtillery, LayingTraversesInAimingAndReloadingAndElevatesOnlyInAiming) {
   EXPECT_NEAR(yaw(), 22, 1e-3f);
   EXPECT_NEAR(pitch(), -60, 1e-3f);
   EXPECT_NEAR(w.gun().GetRotationSide(), 2 * 27, 1e-3f);
+  EXPECT_TRUE(w.gun().horizontalRotationAudioSource->isPlaying());
+  EXPECT_TRUE(w.gun().verticalRotationAudioSource->isPlaying());
   w.keys().keyUp(eng::Key::W);
   w.keys().keyUp(eng::Key::D);
   w.keys().keyDown(eng::Key::S);
@@ -284,6 +297,11 @@ TEST(FpsArtillery, LayingTraversesInAimingAndReloadingAndElevatesOnlyInAiming) {
   w.step(32);
   EXPECT_LT(yaw(), 22);
   EXPECT_NEAR(pitch(), 5, 1e-3f) << "no elevation while reloading";
+  EXPECT_TRUE(w.gun().horizontalRotationAudioSource->isPlaying());
+  EXPECT_FALSE(w.gun().verticalRotationAudioSource->isPlaying());
+  w.keys().keyUp(eng::Key::A);
+  w.step(2);
+  EXPECT_FALSE(w.gun().horizontalRotationAudioSource->isPlaying());
 }
 
 TEST(FpsArtillery, ThePredictedPathShowsOnlyInAimingFromTheMuzzleToTheFirstObstacle) {
@@ -334,6 +352,7 @@ TEST(FpsArtillery, DrivingApproachesHalfTheInputAtItsAccelerationAndAWallStopsIt
     previous = speed;
   }
   EXPECT_NEAR(previous, 1, 1e-5f);
+  EXPECT_TRUE(w.gun().wheelMovementAudioSource->isPlaying());
   EXPECT_GT(w.root().position().z, 0.4f);
   EXPECT_NEAR(w.root().position().y, 0.2f, 0.02f);
 
@@ -347,6 +366,7 @@ TEST(FpsArtillery, DrivingApproachesHalfTheInputAtItsAccelerationAndAWallStopsIt
   w.step(10);
   EXPECT_NEAR(w.gun()._currentMoveSpeed, 0, 1e-5f);
   EXPECT_LT(eng::math::angle(wheel, w.leftWheel()->transform().localRotation()), 1e-3f);
+  EXPECT_FALSE(w.gun().wheelMovementAudioSource->isPlaying());
 }
 
 TEST(FpsArtillery, ABlockedBoxProbeStopsTheTurn) {
