@@ -31,6 +31,7 @@
 #include "control/fps_controller_plane.hpp"
 #include "control/bombarding_button.hpp"
 #include "control/switch_to_plane_control_button.hpp"
+#include "control/artillery_state_button.hpp"
 #include "engine/content/binder.hpp"
 
 namespace game {
@@ -86,6 +87,7 @@ void registerControlTypes() {
   BombardingButton::registerNames();
   eng::registerType<BombardingButton>("BombardingButton");
   eng::registerType<SwitchToPlaneControlButton>("SwitchToPlaneControlButton");
+  eng::registerType<ArtilleryStateButton>("ArtilleryStateButton");
   addShotEffectLifetimeCheck();
 }
 }  // namespace game
