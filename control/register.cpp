@@ -28,6 +28,10 @@
 #include "control/sandbox_fps_unit_trigger.hpp"
 #include "control/fps_controller_cannon.hpp"
 #include "control/fps_controller_soldier_brin2.hpp"
+#include "control/realistic_car_controller.hpp"
+#include "control/orbit_chase_camera.hpp"
+#include "control/car_light_manager.hpp"
+#include "control/drop_in_engine_audio.hpp"
 #include "engine/content/binder.hpp"
 
 namespace game {
@@ -79,6 +83,12 @@ void registerControlTypes() {
   eng::registerType<SandboxFpsUnitTrigger>("SandboxFpsUnitTrigger");
   eng::registerType<FpsController_Cannon>("FpsController_Cannon");
   eng::registerType<FpsController_Soldier_Brin2>("FpsController_Soldier_Brin2");
+  eng::registerEnum<DriveType>("DriveType", {{"FWD", DriveType::FWD}, {"RWD", DriveType::RWD}, {"AWD", DriveType::AWD}});
+  eng::registerType<RealisticCarController>("RealisticCarController");
+  eng::registerType<CarColliderPlaysSound>("CarColliderPlaysSound");
+  eng::registerType<CarLightManager>("CarLightManager");
+  eng::registerType<OrbitChaseCamera>("OrbitChaseCamera");
+  eng::registerType<DropInEngineAudio>("DropInEngineAudio");
   addShotEffectLifetimeCheck();
 }
 }  // namespace game
