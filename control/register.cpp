@@ -32,6 +32,10 @@
 #include "control/bombarding_button.hpp"
 #include "control/switch_to_plane_control_button.hpp"
 #include "control/artillery_state_button.hpp"
+#include "control/realistic_car_controller.hpp"
+#include "control/orbit_chase_camera.hpp"
+#include "control/car_light_manager.hpp"
+#include "control/drop_in_engine_audio.hpp"
 #include "engine/content/binder.hpp"
 
 namespace game {
@@ -88,6 +92,12 @@ void registerControlTypes() {
   eng::registerType<BombardingButton>("BombardingButton");
   eng::registerType<SwitchToPlaneControlButton>("SwitchToPlaneControlButton");
   eng::registerType<ArtilleryStateButton>("ArtilleryStateButton");
+  eng::registerEnum<DriveType>("DriveType", {{"FWD", DriveType::FWD}, {"RWD", DriveType::RWD}, {"AWD", DriveType::AWD}});
+  eng::registerType<RealisticCarController>("RealisticCarController");
+  eng::registerType<CarColliderPlaysSound>("CarColliderPlaysSound");
+  eng::registerType<CarLightManager>("CarLightManager");
+  eng::registerType<OrbitChaseCamera>("OrbitChaseCamera");
+  eng::registerType<DropInEngineAudio>("DropInEngineAudio");
   addShotEffectLifetimeCheck();
 }
 }  // namespace game
