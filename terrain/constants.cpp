@@ -5,7 +5,10 @@
 namespace game::Vellacraft {
 
 const std::string& Constants::SAVE_FILE_DIRECTORY() {
-  static const std::string directory = eng::io::dataFolder().string();
+  // Read again at every call: the data folder belongs to the run, and one process (the tests, a runner
+  // playing scripts one after another) may hold several runs with folders of their own.
+  static std::string directory;
+  directory = eng::io::dataFolder().string();
   return directory;
 }
 
