@@ -341,7 +341,9 @@ void listDataFolder(std::ostream& out) {
 
 void hashSaveFiles(eng::StateHasher& h) {
   for (const auto& [name, path] : dataFiles()) {
-    if (path.extension() != ".txt") continue;
+    // The item files and the index; the terrain files beside them are not part of it.
+    const bool terrain = name.size() >= 11 && name.compare(name.size() - 11, 11, "TERRAIN.txt") == 0;
+    if (path.extension() != ".txt" || terrain) continue;
     std::string why;
     const auto text = eng::io::readText(path.string(), &why);
     h.addString(name);

@@ -5,10 +5,10 @@
 namespace game::Vellacraft {
 
 const std::string& Constants::SAVE_FILE_DIRECTORY() {
-  // Read again at every call: the data folder belongs to the run, and one process (the tests, a runner
-  // playing scripts one after another) may hold several runs with folders of their own.
+  // Follows the data folder of the run now going: one process (the tests, a runner playing scripts one
+  // after another) may hold several runs with folders of their own. Between runs the last one stays.
   static std::string directory;
-  directory = eng::io::dataFolder().string();
+  if (const eng::io::Path& now = eng::io::dataFolder(); !now.empty()) directory = now.string();
   return directory;
 }
 
