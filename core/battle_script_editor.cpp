@@ -275,8 +275,9 @@ void pressButton(const std::string& name, int value, std::ostream& out) {
   const size_t before = historySize();
   const auto call = buttonCalls().find(name);
   if (call != buttonCalls().end()) call->second(value);
-  if (name.rfind("Change", 0) == 0 && name != "ChangeEnemyAILogicLevel" && name.find("Editing") == std::string::npos &&
-      name != "ChangeUsingLocalRotation") {
+  const bool weather =
+      name == "ChangeDayTime" || name == "ChangeRainLevel" || name == "ChangeFogLevel" || name == "ChangeSnowLevel";
+  if (weather) {
     out << "  ";
     printWeather(out);
   } else if (name == "Back" || name == "Redo") {
