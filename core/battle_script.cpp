@@ -13,6 +13,7 @@
 
 #include "core/army.hpp"
 #include "core/battle_commands_ally.hpp"
+#include "core/battle_script_editor.hpp"
 #include "core/build_slot.hpp"
 #include "core/building_controller.hpp"
 #include "core/faction_controller.hpp"
@@ -39,6 +40,7 @@
 #include "units/soldier_ww1_plane.hpp"
 #include "units/soldier_ww1_tank.hpp"
 #include "units/spatial_index.hpp"
+#include "sandbox/sandbox_history.hpp"
 
 namespace game {
 
@@ -112,6 +114,7 @@ const std::map<std::string, ValueSetter>& valueSetters() {
     m["_PlayerExp"] = intValue(&SV::_PlayerExp);
     m["_DifficultyMultiplier"] = floatValue(&SV::_DifficultyMultiplier);
     m["_QualityLevel"] = intValue(&SV::_QualityLevel);
+    m["_FactionSandbox"] = intValue(&SV::_FactionSandbox);
     m["_UkSlotUnits"] = intList(&SV::_UkSlotUnits, 6);
     m["_UsSlotUnits"] = intList(&SV::_UsSlotUnits, 6);
     m["_AlliesUnitLevels"] = intList(&SV::_AlliesUnitLevels, SV::kUnitTypes);
@@ -141,6 +144,19 @@ const std::vector<std::pair<std::string, OrderButton>>& orderButtons() {
       {"SetCommandFindCoverTowardsEnemy", &BattleCommands_Ally::SetCommandFindCoverTowardsEnemy},
   };
   return orders;
+}
+
+// Pointer drags of a script stay on a screen's scale.
+constexpr float kMaxDrag = 10000;
+
+// Two numbers within a million of 0 (ground points and drags; beyond that no float keeps its place).
+bool finitePair(const Json& v, float& a, float& b) {
+  if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number()) return false;
+  const double da = v[0].get<double>(), db = v[1].get<double>();
+  if (!(std::fabs(da) <= 1e6) || !(std::fabs(db) <= 1e6)) return false;
+  a = static_cast<float>(da);
+  b = static_cast<float>(db);
+  return true;
 }
 
 std::string seconds(double s) {
@@ -480,13 +496,70 @@ std::optional<BattleScript> parseBattleScript(std::string_view text, std::string
               return fail(where + "\"order\" takes an order button's method name");
             step.kind = BattleScript::Kind::Order;
             step.target = a.get<std::string>();
+          } else if (k == "drop") {
+            ++kinds;
+            if (!a.is_string() || a.get<std::string>().empty())
+              return fail(where + "\"drop\" takes a palette button's object name");
+            step.kind = BattleScript::Kind::Drop;
+            step.target = a.get<std::string>();
+          } else if (k == "ground") {
+            if (!finitePair(a, step.x, step.z))
+              return fail(where + "\"ground\" takes [x, z], two numbers within a million of 0");
+          } else if (k == "press") {
+            ++kinds;
+            const auto id = wholeNumber(a, 0);
+            if (!id) return fail(where + "\"press\" takes a placed object's id, a whole number >= 0");
+            step.kind = BattleScript::Kind::Press;
+            step.id = *id;
+          } else if (k == "drag") {
+            if (!finitePair(a, step.dx, step.dy) || std::fabs(step.dx) > kMaxDrag || std::fabs(step.dy) > kMaxDrag)
+              return fail(where + "\"drag\" takes [dx, dy], pixels up to 10000 each way");
+          } else if (k == "frames") {
+            const auto frames = wholeNumber(a, 1, 600);
+            if (!frames) return fail(where + "\"frames\" takes a whole number from 1 to 600");
+            step.frames = *frames;
+          } else if (k == "button") {
+            ++kinds;
+            if (!a.is_string() || !script_editor::findButton(a.get<std::string>()))
+              return fail(where + "\"button\" takes an editor button's method name");
+            step.kind = BattleScript::Kind::Button;
+            step.target = a.get<std::string>();
+          } else if (k == "value") {
+            const auto value = wholeNumber(a, -1000, 1000);
+            if (!value) return fail(where + "\"value\" takes a whole number from -1000 to 1000");
+            step.value = *value;
+          } else if (k == "sign_text") {
+            ++kinds;
+            if (!a.is_string()) return fail(where + "\"sign_text\" takes a text");
+            step.kind = BattleScript::Kind::SignText;
+            step.target = a.get<std::string>();
+          } else if (k == "save_as") {
+            ++kinds;
+            if (!a.is_string() || a.get<std::string>().empty()) return fail(where + "\"save_as\" takes a save name");
+            step.kind = BattleScript::Kind::SaveAs;
+            step.target = a.get<std::string>();
           } else {
             return fail(where + "unknown key '" + k + "'");
           }
         }
-        if (kinds != 1) return fail(where + "give one of \"select\", \"tap\", \"start\", \"order\"");
-        if (e.contains("times") && step.kind != BattleScript::Kind::Tap)
-          return fail(where + "\"times\" goes with \"tap\"");
+        if (kinds != 1)
+          return fail(where + "give one of \"select\", \"tap\", \"start\", \"order\", \"drop\", \"press\", "
+                              "\"button\", \"sign_text\", \"save_as\"");
+        using K = BattleScript::Kind;
+        if (e.contains("times") && step.kind != K::Tap) return fail(where + "\"times\" goes with \"tap\"");
+        if (e.contains("ground") != (step.kind == K::Drop)) return fail(where + "\"drop\" goes with \"ground\"");
+        if (e.contains("drag") && step.kind != K::Press) return fail(where + "\"drag\" goes with \"press\"");
+        if (e.contains("frames") && step.kind != K::Press && step.kind != K::Drop)
+          return fail(where + "\"frames\" goes with \"press\" or \"drop\"");
+        if (step.kind == K::Button) {
+          const bool takes = script_editor::findButton(step.target)->takesValue;
+          if (takes != e.contains("value"))
+            return fail(where + (takes ? "button '" + step.target + "' needs \"value\""
+                                       : std::string("\"value\" goes with a button that takes one")));
+        } else if (e.contains("value")) {
+          return fail(where + "\"value\" goes with \"button\"");
+        }
+        if (step.frames == 0) step.frames = step.kind == K::Drop ? 6 : 1;
         s.steps.push_back(step);
       }
     } else {
@@ -546,6 +619,7 @@ int runBattleScript(const BattleScript& script, const BattleRunOptions& options,
     SV::_SetArmy = {};
     app.reset();
     SV::restoreStartValues();
+    SandboxHistory::_nextId = 0;
     if (result) *result = res;
     return code;
   };
@@ -554,6 +628,7 @@ int runBattleScript(const BattleScript& script, const BattleRunOptions& options,
   // A run starts from the store's first-run values, whatever ran before in this process; after the start,
   // so that the new player's identity comes from the seeded generator.
   SV::restoreStartValues();
+  SandboxHistory::_nextId = 0;
 
   // What the menu leaves: persisted through the game's own save and read back as the lobby reads it.
   for (const auto& [name, value] : script.savedValues.items()) valueSetters().at(name)(value, true);
@@ -636,6 +711,22 @@ int runBattleScript(const BattleScript& script, const BattleRunOptions& options,
         out << "start at " << seconds(now()) << " s: money left " << money() << ", Ally " << watch.alive(0)
             << " units, Enemy " << watch.alive(1) << " units\n";
         if (ModeManager* modes = hub ? hub->ModeManager() : nullptr) modes->StartBattle();
+        if (script_editor::inSandboxScene()) script_editor::listDataFolder(out);
+        break;
+      case BattleScript::Kind::Drop:
+        script_editor::drop(*app, step.target, step.x, step.z, step.frames, out);
+        break;
+      case BattleScript::Kind::Press:
+        script_editor::press(*app, step.id, {step.dx, step.dy}, step.frames, out);
+        break;
+      case BattleScript::Kind::Button:
+        script_editor::pressButton(step.target, step.value, out);
+        break;
+      case BattleScript::Kind::SignText:
+        script_editor::signText(step.target, out);
+        break;
+      case BattleScript::Kind::SaveAs:
+        script_editor::saveAs(*app, step.target, out);
         break;
       case BattleScript::Kind::Order: {
         FactionController* ally = hub ? hub->Ally() : nullptr;
@@ -649,23 +740,37 @@ int runBattleScript(const BattleScript& script, const BattleRunOptions& options,
     }
   };
 
+  // A decided sandbox battle goes on to its return to the editor, which reloads the scene.
+  bool sandboxBattle = false;
+  double endTime = 0;
+  script_editor::ReturnWatch returnWatch;
+  bool returned = false;
   while (true) {
     hub = GameController::_I.get();
-    while (next < script.steps.size() && script.steps[next].at <= now() + 1e-9) runStep(script.steps[next++]);
-    if (hub) {
+    if (!ended) {
+      while (next < script.steps.size() && script.steps[next].at <= now() + 1e-9) runStep(script.steps[next++]);
+      hub = GameController::_I.get();
+    }
+    if (hub && !ended) {
       observe();
       const std::optional<bool> checker = endWatch.checkerEnded(rt);
       if (hub->_GameEnded || checker.value_or(false)) {
         ended = true;
         victory = hub->_GameEnded;
-        break;
+        endTime = now();
+        sandboxBattle = script_editor::inSandboxScene();
+        if (!sandboxBattle) break;
       }
+    }
+    if (ended && returnWatch.ready()) {
+      returned = true;
+      break;
     }
     if (now() >= script.timeLimit - 1e-9) break;
     app->step();
     if (options.afterFrame) options.afterFrame(now());
     if (options.stop && options.stop()) break;
-    if (now() >= nextReport - 1e-9) {
+    if (!ended && now() >= nextReport - 1e-9) {
       observe();
       const int at = static_cast<int>(nextReport + 0.5);
       out << "at " << at << " s: Ally " << watch.alive(0) << " alive, " << watch.losses(1) << " kills; Enemy "
@@ -683,13 +788,19 @@ int runBattleScript(const BattleScript& script, const BattleRunOptions& options,
 
   res.ended = ended;
   res.victory = victory;
-  res.gameTime = now();
+  res.gameTime = ended ? endTime : now();
   res.ownLosses = watch.losses(0);
   res.enemyLosses = watch.losses(1);
   res.gold = SV::_Gold;
-  res.stars = ended && victory ? starsEarned() : 0;
+  // A sandbox battle pays nothing.
+  res.stars = ended && victory && !sandboxBattle ? starsEarned() : 0;
   const bool german = SV::_Faction != 0;
-  if (ended) {
+  if (ended && sandboxBattle) {
+    out << "end: " << (victory ? "Victory" : "Defeat") << " at " << seconds(res.gameTime) << " s, own losses "
+        << res.ownLosses << ", enemy losses " << res.enemyLosses << ", stars 0\n";
+    if (!returned) out << "no return to the editor by the time limit\n";
+  }
+  if (ended && !sandboxBattle) {
     const int unlocked = german ? SV::_LevelUnlockedGerman : SV::_LevelUnlockedAllies;
     out << "end: " << (victory ? "Victory" : "Defeat") << " at " << seconds(res.gameTime) << " s, own losses "
         << res.ownLosses << ", enemy losses " << res.enemyLosses << ", stars " << res.stars << ", gold "
@@ -703,14 +814,20 @@ int runBattleScript(const BattleScript& script, const BattleRunOptions& options,
         << store.getInt(starsKey) << ", unlocked level "
         << store.getInt(german ? "LevelUnlockedUsKey" : "LevelUnlockedUkKey") << ", difficulty multiplier "
         << twoDecimals(store.getFloat("DifficultyMultiplierKey")) << '\n';
+  }
+  if (ended)
     res.resultLine = std::string("result: ") + (victory ? "Victory" : "Defeat") + " at " + seconds(res.gameTime) +
                      " s, own losses " + std::to_string(res.ownLosses) + ", stars " + std::to_string(res.stars) +
                      ", gold " + std::to_string(res.gold);
-  } else {
+  else
     res.resultLine = "result: none";
-  }
 
   eng::StateHasher h;
+  // What the editor took back after the battle, and the saves as written.
+  if (returned) {
+    script_editor::reportEditor(out, h);
+    script_editor::hashSaveFiles(h);
+  }
   for (const Tracked* t : watch.byCreation()) {
     h.addU32(static_cast<uint32_t>(t->side));
     h.addU32(static_cast<uint32_t>(t->rank));

@@ -20,12 +20,22 @@
 //     ]
 //   }
 //
+// In a sandbox scene ("Scene_Sandbox") the steps before the start build the battle in the editor:
+//       {"at": 1, "drop": "Crate Button", "ground": [4, 10], "frames": 6}  // palette press, finger to the ground
+//       {"at": 2, "press": 3, "drag": [40, 0], "frames": 10}             // pointer on placed object 3
+//       {"at": 3, "button": "SetEditMode", "value": 2}                    // an editor button by method name
+//       {"at": 4, "sign_text": "Hold the bridge"}                         // the open text popup confirmed
+//       {"at": 5, "save_as": "My battle"}                                 // the new-save dialog
+// A sandbox battle pays nothing; once decided the run goes on through the return to the editor (the scene
+// reloaded with the auto-save) and then prints what the editor holds.
+//
 // "at" is game seconds since the scene started; steps run in time order, equal times in script order.
 // "army" is optional (by default the army record of "_Faction"); "seed" and "time_limit" default to 0 and
 // 600 s (at most kMaxTimeLimit). The saved values are written to the run's data folder with the game's own save, then read back
 // the way the lobby reads them; "_LevelToLoad" is handed over in memory, as the menu does.
 //
-// The run prints, in order: the scene, level and seed; each purchase with the money left, then the money
+// The run prints, in order: the scene, level and seed; each editor step with the undo steps it left (ids,
+// catalogue entries, sides); at a sandbox start the data folder's files; each purchase with the money left, then the money
 // left at the start; every 10 s of game time the units alive and the kills of each side, then each side's
 // units alive by kind (infantry with the guns' crews, tanks, planes, field guns); a line for each machine
 // lost (tank, plane or field gun) with its game time and side; the end (victory
@@ -36,7 +46,8 @@
 // or "result: none" when the time limit passed first. Losses are counted by the run from the deaths it
 // sees (a unit whose object goes in the frame it dies, such as an exploding plane or a wrecked gun, once);
 // the game keeps no such count. The hash covers every unit (side, type, health, command, position, and the
-// state of each plane, gun and gun crewman) and the persisted store. Warnings and errors of the log are printed as they come.
+// state of each plane, gun and gun crewman) and the persisted store; after a sandbox battle also the
+// editor's reloaded objects (id, entry, position) and the bytes of the saves' item and index files. Warnings and errors of the log are printed as they come.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -58,13 +69,20 @@ struct BattleScript {
   // A day of game time; the shipped script stops at 600 s.
   static constexpr double kMaxTimeLimit = 86400;
 
-  enum class Kind { Select, Delete, Tap, Start, Order };
+  enum class Kind { Select, Delete, Tap, Start, Order, Drop, Press, Button, SignText, SaveAs };
   struct Step {
     double at = 0;
     Kind kind = Kind::Start;
     int button = 0;      // Select
-    std::string target;  // Tap: the slot's object name; Order: the order button's method
+    // Tap: the slot's object name; Order: the order button's method; Drop: the palette button's object
+    // name; Button: the editor button's method; SignText, SaveAs: the text
+    std::string target;
     int times = 1;       // Tap
+    float x = 0, z = 0;  // Drop: the ground point
+    int id = 0;          // Press: the placed object's id
+    float dx = 0, dy = 0;  // Press: the drag, pixels
+    int frames = 0;      // Drop: frames of the finger's way (6); Press: frames held (1)
+    int value = 0;       // Button
   };
 
   std::string scene = "Scene_SampleBattle";

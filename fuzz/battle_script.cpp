@@ -1,5 +1,6 @@
 // Battle scripts of the headless runner (--script FILE).
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,6 +33,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       case BattleScript::Kind::Order:
         FUZZ_CHECK(std::find(orders.begin(), orders.end(), s.target) != orders.end());
         break;
+      case BattleScript::Kind::Drop:
+        FUZZ_CHECK(!s.target.empty() && s.frames >= 1 && s.frames <= 600);
+        FUZZ_CHECK(std::fabs(s.x) <= 1e6f && std::fabs(s.z) <= 1e6f);
+        break;
+      case BattleScript::Kind::Press:
+        FUZZ_CHECK(s.id >= 0 && s.frames >= 1 && s.frames <= 600);
+        FUZZ_CHECK(std::fabs(s.dx) <= 10000 && std::fabs(s.dy) <= 10000);
+        break;
+      case BattleScript::Kind::Button: FUZZ_CHECK(!s.target.empty()); break;
+      case BattleScript::Kind::SaveAs: FUZZ_CHECK(!s.target.empty()); break;
+      case BattleScript::Kind::SignText:
       case BattleScript::Kind::Delete:
       case BattleScript::Kind::Start: break;
     }

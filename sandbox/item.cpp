@@ -25,6 +25,8 @@
 #include "sandbox/sandbox_selector.hpp"
 #include "terrain/legit_terrain.hpp"
 #include "terrain/pro_editing_height_corrector.hpp"
+#include "terrain/roads/road_system.hpp"
+#include "terrain/roads/road_waypoint.hpp"
 
 #include "terrain/craters/dig_data.hpp"
 #include "terrain/craters/pit.hpp"
@@ -75,7 +77,18 @@ bool paused() { return eng::Time::timeScale() <= kPausedTimeScale; }
   return nullptr;
 }
 
+RoadSystem* roadSystem() { return RoadSystem::_I.get(); }
+
 }  // namespace
+
+void Item::onCreate() {
+  if (_IsRoadWaypoint) _RoadWaypoint = getComponent<RoadWaypoint>();
+}
+
+RoadWaypoint* Item::roadWaypoint() {
+  if (_IsRoadWaypoint && !_RoadWaypoint) _RoadWaypoint = getComponent<RoadWaypoint>();
+  return _RoadWaypoint.get();
+}
 
 void Item::onStart() {
   if (!_Duplication) _StartScale = transform().localScale();
@@ -128,6 +141,13 @@ void Item::Pressed() {
     setCameraControl(false);
     showEditingAid(true);
     _IsSelected = true;
+    if (RoadSystem* roads = roadSystem(); roads && _IsRoadWaypoint) {
+      // A copy goes in right behind its source; any other tool edits the point where it stands.
+      if (sandbox->_ActualEditMode == GlobalEnums::EditMode::Copy)
+        roads->PrepareRoadWaypointInsertAfter(roadWaypoint());
+      else
+        roads->SetActiveRoadEditPoint(roadWaypoint());
+    }
     _RotateSandboxHistoryRecord = std::make_shared<SandboxHistoryRecord>(
         _Id, &object(), indexInCatalogue(sandbox->_ListOfSandboxItem, _ThisItem.get()), &transform(), &transform(),
         false, false, GlobalEnums::Faction::Neutral, _CheckpointText);
@@ -161,7 +181,17 @@ void Item::OnReleased() {
   if (const GameController* h = hub())
     if (AudioManager* audio = h->AudioManager()) audio->CreateDeleteSoldierSound();
   recordRemoval();
+  const RoadWaypoint* point = roadWaypoint();
+  const int roadId = !_IsRoadWaypoint ? -1 : point ? point->RoadId : 0;
   eng::destroy(&object());
+  if (RoadSystem* roads = roadSystem(); roads && _IsRoadWaypoint) {
+    // The renumbering waits a frame, until the point is gone; a point of no road needs the whole network.
+    if (roadId >= 1)
+      roads->ReindexRoadAfterFrame(roadId);
+    else
+      roads->OrderRoadsRebuild();
+    roads->UpdateRoadsMaterial(false);
+  }
   if (_HavePoleController) rebuildCables();
 }
 
@@ -195,6 +225,12 @@ void Item::onFrame() {
     return;
   }
   applyTool(std::clamp(frame, 0.0f, kMaxToolStep));
+  // A held road point shows its road as it would be, in the placing look, without touching the ground.
+  if (RoadSystem* roads = roadSystem(); roads && _IsRoadWaypoint) {
+    roads->RebuildAllRoads(false);
+    roads->_RoadEdited = true;
+    roads->UpdateRoadsMaterial(true);
+  }
 }
 
 void Item::applyTool(float dt) {
@@ -213,6 +249,10 @@ void Item::applyTool(float dt) {
       if (sandbox->_EditingX && sandbox->_EditingY && sandbox->_EditingZ) {
         // Free movement is a pick-up: the ghost carries the object, and its drop makes it again.
         recordRemoval();
+        if (RoadSystem* roads = roadSystem(); roads && _IsRoadWaypoint) {
+          roads->SetActiveRoadEditPoint(roadWaypoint());
+          roads->IncludePlacingWaypointInNextHardRebuild();
+        }
         const eng::Vec3 scale = t.localScale();
         sandbox->PressCreateSandboxItem(_ThisItem, t.position(), t.rotation(), scale, scale,
                                         GlobalEnums::Faction::Neutral, _CheckpointText);
@@ -262,6 +302,8 @@ void Item::applyTool(float dt) {
     }
     case GlobalEnums::EditMode::Copy: {
       // A copied road point is numbered afresh by the road system, so it carries no text.
+      if (RoadSystem* roads = roadSystem(); roads && _IsRoadWaypoint)
+        roads->PrepareRoadWaypointInsertAfter(roadWaypoint());
       const std::string text = _IsRoadWaypoint ? std::string() : _CheckpointText;
       sandbox->PressCreateSandboxItem(_ThisItem, t.position(), t.rotation(), t.localScale(), _StartScale,
                                       GlobalEnums::Faction::Neutral, text);

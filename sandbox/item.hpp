@@ -48,7 +48,7 @@ class Item : public eng::Component {
   std::shared_ptr<eng::Texture> _PatternOverrideFlipped;  // the same, for a mirrored object
   std::string _CheckpointText;         // the free text (path points: "way_order_mode")
   bool _IsRoadWaypoint = false;
-  eng::Ref<RoadWaypoint> _RoadWaypoint;  // the road-point part of the same object; fetched with the roads
+  eng::Ref<RoadWaypoint> _RoadWaypoint;  // the road-point part of the same object, found at creation
   eng::Ref<eng::Object> _EditingObjectPrefab;  // editing aid shown while an edit tool holds the object
   bool _IsSelected = false;            // an edit tool holds the object
   bool _HavePoleController = false;
@@ -95,6 +95,8 @@ class Item : public eng::Component {
   // that the pattern, which the terrain's grid stretches, keeps its shape.
   static int DigBoundSquare(int boundSquare, const eng::Vec3& forward, float sx, float sz);
 
+  // A road point finds its road-point part.
+  void onCreate() override;
   // The object's own scale becomes the start scale, unless the placer handed one over; outside the editor
   // the object stays as plain scenery without its Item, and in the menu's preview without it too.
   void onStart() override;
@@ -106,6 +108,8 @@ class Item : public eng::Component {
  private:
   // The step that says the object is gone: its pose, kind and text, so that undo can make it again.
   void recordRemoval() const;
+  // The road-point part, looked up again where it was added after the item.
+  RoadWaypoint* roadWaypoint();
   void applyTool(float dt);
   void showEditingAid(bool shown) const;
 };

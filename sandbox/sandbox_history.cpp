@@ -1,6 +1,8 @@
 #include "sandbox/sandbox_history.hpp"
 
+#include <algorithm>
 #include <charconv>
+#include <utility>
 #include <string_view>
 
 #include "core/game_controller.hpp"
@@ -11,6 +13,8 @@
 #include "sandbox/item.hpp"
 #include "sandbox/sandbox_history_record.hpp"
 #include "sandbox/sandbox_item.hpp"
+#include "terrain/roads/road_system.hpp"
+#include "terrain/roads/road_waypoint.hpp"
 #include "units/soldier_ww1.hpp"
 
 namespace game {
@@ -35,6 +39,14 @@ bool parseInt(std::string_view s, int& out) {
 bool isCreation(const SandboxHistoryRecord& r) { return r._NewInstation; }
 bool isDeletion(const SandboxHistoryRecord& r) { return r._Destroyed; }
 
+RoadWaypoint* roadPointOf(const eng::Object* o) {
+  return o && !o->isDestroying() ? o->getComponent<RoadWaypoint>() : nullptr;
+}
+
+std::string roadText(int roadId, int index, int styleId) {
+  return std::to_string(roadId) + "_" + std::to_string(index) + "_" + std::to_string(styleId);
+}
+
 }  // namespace
 
 bool SandboxHistory::TryParseRoadCheckpointText(const std::string& text, int& roadId, int& index, int& styleId) {
@@ -49,6 +61,93 @@ bool SandboxHistory::TryParseRoadCheckpointText(const std::string& text, int& ro
   if (!parseInt(parts[0], roadId) || !parseInt(parts[1], index)) return false;
   if (parts.size() > 2 && !parseInt(parts[2], styleId)) styleId = 0;
   return roadId > 0;
+}
+
+bool SandboxHistory::IsRoadWaypoint(const eng::Object* o) {
+  const Item* item = o ? o->getComponent<Item>() : nullptr;
+  return item && item->_IsRoadWaypoint;
+}
+
+bool SandboxHistory::ShouldTouchRoad(const SandboxHistoryRecord& r) {
+  if (const eng::Object* live = r._SandboxItemInScene.get()) return IsRoadWaypoint(live);
+  const SandboxController* sandbox = sandboxController();
+  if (!sandbox) return false;
+  const int kind = r._IndexOfSandboxItemInSandboxItems;
+  if (kind < 0 || kind >= static_cast<int>(sandbox->_ListOfSandboxItem.size())) return false;
+  const SandboxItem* entry = sandbox->_ListOfSandboxItem[static_cast<size_t>(kind)].get();
+  return entry && IsRoadWaypoint(entry->_SandboxPrefab.get());
+}
+
+int SandboxHistory::GetRoadId(const SandboxHistoryRecord& r, const eng::Object* o) {
+  int roadId = 0, index = 0, styleId = 0;
+  if (TryParseRoadCheckpointText(r._CheckpointText, roadId, index, styleId)) return roadId;
+  if (r._HasRoadState && r._ActualRoadId > 0) return r._ActualRoadId;
+  if (const RoadWaypoint* point = o ? o->getComponent<RoadWaypoint>() : nullptr) return point->RoadId;
+  return 0;
+}
+
+void SandboxHistory::SaveRoadStateFromObject(SandboxHistoryRecord& r, const eng::Object* o) {
+  const RoadWaypoint* point = o ? o->getComponent<RoadWaypoint>() : nullptr;
+  if (!point || point->RoadId <= 0) return;
+  r.SetRoadState(point->RoadId, point->Index, point->RoadStyleId);
+  r._CheckpointText = roadText(point->RoadId, point->Index, point->RoadStyleId);
+}
+
+void SandboxHistory::ApplyRoadDataToInstantiatedItem(eng::Object* o, SandboxHistoryRecord& r) {
+  RoadWaypoint* point = roadPointOf(o);
+  if (!point) return;
+  int roadId = 0, index = 0, styleId = 0;
+  if (!TryParseRoadCheckpointText(r._CheckpointText, roadId, index, styleId)) {
+    roadId = r._ActualRoadId;
+    index = r._ActualRoadWaypointIndex;
+    styleId = r._ActualRoadStyleId;
+  }
+  RoadSystem* roads = RoadSystem::_I.get();
+  if (roadId <= 0 && roads) roadId = roads->_ActualRoadId;
+  index = std::max(0, index);
+  styleId = std::max(0, styleId);
+  point->SetData(roadId, index, styleId);
+  r.SetRoadState(roadId, index, styleId);
+  r._CheckpointText = roadText(roadId, index, styleId);
+  if (!roads) return;
+  roads->_ActualRoadId = roadId;
+  roads->_ActualRoadStyleId = styleId;
+  roads->_ActualRoadWaypointIndex = roads->GetNextWaypointIndex(roadId);
+}
+
+void SandboxHistory::RestoreRoadStateFromRecord(const SandboxHistoryRecord& r) {
+  RoadSystem* roads = RoadSystem::_I.get();
+  if (!r._HasRoadState || !roads) return;
+  roads->_ActualRoadId = r._ActualRoadId;
+  roads->_ActualRoadStyleId = std::max(0, r._ActualRoadStyleId);
+  roads->_ActualRoadWaypointIndex = roads->GetNextWaypointIndex(r._ActualRoadId);
+}
+
+void SandboxHistory::RestoreRoadStateForCurrentHistoryPosition() {
+  if (_BackSteps >= count()) return;
+  for (int i = count() - _BackSteps - 1; i >= 0; --i) {
+    const SandboxHistoryRecord* r = _SandboxHistoryRecords[static_cast<size_t>(i)].get();
+    if (!r || isDeletion(*r) || !r->_HasRoadState || !ShouldTouchRoad(*r)) continue;
+    RestoreRoadStateFromRecord(*r);
+    return;
+  }
+}
+
+void SandboxHistory::QueueRoadRebuildNextFrame(int roadId) {
+  if (roadId > 0) _RoadReindexQueuedIds.insert(roadId);
+  if (_RoadRebuildQueued) return;
+  _RoadRebuildQueued = true;
+  startRoutine(rebuildRoadsNextFrame());
+}
+
+eng::Routine SandboxHistory::rebuildRoadsNextFrame() {
+  co_await eng::waitFrame();
+  if (RoadSystem* roads = RoadSystem::_I.get()) {
+    const std::set<int> ids = std::exchange(_RoadReindexQueuedIds, {});
+    for (const int id : ids) roads->ReindexRoadCheckpointTexts(id);
+    roads->RebuildAllRoads(true);
+  }
+  _RoadRebuildQueued = false;
 }
 
 bool SandboxHistory::CanUndo() const { return count() > 0 && _BackSteps < count(); }
@@ -90,12 +189,29 @@ void SandboxHistory::removeLiveObject(SandboxHistoryRecord& r) {
   // The object stays readable until the end of the frame; a further undo or redo in the same frame must
   // already see it gone.
   const eng::Ref<eng::Object> gone = o;
+  const bool road = IsRoadWaypoint(o);
+  if (road) {
+    SaveRoadStateFromObject(r, o);
+    // Off at once, so that nothing gathering this frame's road points still finds it.
+    o->setActive(false);
+  }
+  const int roadId = road ? GetRoadId(r, o) : 0;
   eng::destroy(o);
   for (const auto& step : _SandboxHistoryRecords)
     if (step && step->_SandboxItemInScene == gone) step->_SandboxItemInScene.reset();
+  if (road) QueueRoadRebuildNextFrame(roadId);
 }
 
-void SandboxHistory::recreate(const SandboxHistoryRecord& r, const TransformRecord& pose) {
+void SandboxHistory::applyStepPose(SandboxHistoryRecord& r, const TransformRecord& pose) {
+  eng::Object* o = r._SandboxItemInScene.get();
+  if (!o) return;
+  applyPose(*o, pose);
+  if (!IsRoadWaypoint(o)) return;
+  SaveRoadStateFromObject(r, o);
+  QueueRoadRebuildNextFrame(GetRoadId(r, o));
+}
+
+void SandboxHistory::recreate(SandboxHistoryRecord& r, const TransformRecord& pose) {
   const SandboxController* sandbox = sandboxController();
   if (!sandbox) return;
   const int kind = r._IndexOfSandboxItemInSandboxItems;
@@ -111,6 +227,10 @@ void SandboxHistory::recreate(const SandboxHistoryRecord& r, const TransformReco
     item->_Id = r._Id;
     item->_CheckpointText = r._CheckpointText;
     item->_ThisItem = entry;
+  }
+  if (IsRoadWaypoint(o)) {
+    ApplyRoadDataToInstantiatedItem(o, r);
+    QueueRoadRebuildNextFrame(GetRoadId(r, o));
   }
   if (SoldierWW1* unit = o->getComponent<SoldierWW1>()) {
     unit->_Id = r._Id;
@@ -132,10 +252,11 @@ void SandboxHistory::Back() {
       _SandboxHistoryRecords[static_cast<size_t>(count() - 1 - _BackSteps)];
   if (held) {
     SandboxHistoryRecord& r = *held;
+    if (!isCreation(r) && ShouldTouchRoad(r)) RestoreRoadStateFromRecord(r);
     if (isCreation(r)) {
       removeLiveObject(r);
     } else if (!isDeletion(r) && r._SandboxItemInScene) {
-      applyPose(*r._SandboxItemInScene, r._StartTransform);
+      applyStepPose(r, r._StartTransform);
     } else {  // a deletion, or an edit whose object has gone since
       recreate(r, r._StartTransform);
     }
@@ -148,6 +269,7 @@ void SandboxHistory::Back() {
       if (prev && isDeletion(*prev) && prev->_Id == held->_Id) Back();
     }
   }
+  RestoreRoadStateForCurrentHistoryPosition();
   UpdateButtons();
 }
 
@@ -160,12 +282,13 @@ void SandboxHistory::Redo() {
   const std::shared_ptr<SandboxHistoryRecord> held = _SandboxHistoryRecords[static_cast<size_t>(count() - _BackSteps)];
   if (held) {
     SandboxHistoryRecord& r = *held;
+    if (!isDeletion(r) && ShouldTouchRoad(r)) RestoreRoadStateFromRecord(r);
     if (isCreation(r)) {
       recreate(r, r._EndTransform);
     } else if (isDeletion(r)) {
       removeLiveObject(r);
     } else if (r._SandboxItemInScene) {
-      applyPose(*r._SandboxItemInScene, r._EndTransform);
+      applyStepPose(r, r._EndTransform);
     }
   }
   --_BackSteps;
@@ -173,6 +296,7 @@ void SandboxHistory::Redo() {
     const auto& next = _SandboxHistoryRecords[static_cast<size_t>(count() - _BackSteps)];
     if (next && isCreation(*next) && next->_Id == held->_Id) Redo();
   }
+  RestoreRoadStateForCurrentHistoryPosition();
   UpdateButtons();
 }
 

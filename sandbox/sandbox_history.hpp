@@ -11,6 +11,7 @@
 
 #include "engine/runtime/object.hpp"
 #include "engine/runtime/ref.hpp"
+#include "engine/runtime/routine.hpp"
 
 namespace eng {
 template <class T>
@@ -53,6 +54,26 @@ class SandboxHistory : public eng::Component {
   // missing or not a number). Fails unless the road id is above 0.
   static bool TryParseRoadCheckpointText(const std::string& text, int& roadId, int& index, int& styleId);
 
+  // Road points in the history. A road point's step remembers where the point stood in its road, so that
+  // undo and redo put it back there; the road placing cursor follows the history position.
+  // The object is a placed road point.
+  static bool IsRoadWaypoint(const eng::Object* o);
+  // The step is about a road point: its live object, or else the template of its catalogue entry, is one.
+  static bool ShouldTouchRoad(const SandboxHistoryRecord& r);
+  // The road of a step: from its text, else its road state, else the object's road point; 0 for none.
+  static int GetRoadId(const SandboxHistoryRecord& r, const eng::Object* o);
+  // The point's road, index and style go into the step (its text included) while the point has a road.
+  static void SaveRoadStateFromObject(SandboxHistoryRecord& r, const eng::Object* o);
+  // A road point just made again by undo or redo takes the step's road data (the cursor's road when the
+  // step has none); the cursor then continues that road at its next free index.
+  static void ApplyRoadDataToInstantiatedItem(eng::Object* o, SandboxHistoryRecord& r);
+  static void RestoreRoadStateFromRecord(const SandboxHistoryRecord& r);
+  // The cursor takes the road of the newest applied road-point step that is not a deletion.
+  void RestoreRoadStateForCurrentHistoryPosition();
+  // One frame later the queued roads are renumbered and all roads rebuilt once, however many road steps
+  // were undone or redone in between.
+  void QueueRoadRebuildNextFrame(int roadId);
+
   void onStart() override { UpdateButtons(); }
 
   static void describe(eng::Binder<SandboxHistory>& b);
@@ -65,7 +86,10 @@ class SandboxHistory : public eng::Component {
   void removeLiveObject(SandboxHistoryRecord& r);
   // Makes the step's object again at `pose` from its catalogue entry, with the step's id, text, entry and
   // side, and points every step of the id at it. Nothing when the kind is outside the catalogue.
-  void recreate(const SandboxHistoryRecord& r, const TransformRecord& pose);
+  void recreate(SandboxHistoryRecord& r, const TransformRecord& pose);
+  // Sets the pose of a step's live object; a road point remembers its place and queues its road.
+  void applyStepPose(SandboxHistoryRecord& r, const TransformRecord& pose);
+  eng::Routine rebuildRoadsNextFrame();
   static void applyPose(eng::Object& o, const TransformRecord& pose);
 };
 

@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 #include "engine/math/math.hpp"
 #include "engine/runtime/object.hpp"
 #include "engine/runtime/transform.hpp"
 #include "sandbox/sandbox_history.hpp"
+#include "terrain/roads/road_system.hpp"
+#include "terrain/roads/road_waypoint.hpp"
 
 namespace game {
 
@@ -37,8 +40,20 @@ void SandboxHistoryRecord::SetRoadState(int roadId, int index, int styleId) {
 
 void SandboxHistoryRecord::CaptureRoadState() {
   int roadId = 0, index = 0, styleId = 0;
-  if (SandboxHistory::TryParseRoadCheckpointText(_CheckpointText, roadId, index, styleId))
+  if (SandboxHistory::TryParseRoadCheckpointText(_CheckpointText, roadId, index, styleId)) {
     SetRoadState(roadId, index, styleId);
+    return;
+  }
+  const eng::Object* o = _SandboxItemInScene.get();
+  if (const RoadWaypoint* point = o ? o->getComponent<RoadWaypoint>() : nullptr; point && point->RoadId > 0) {
+    SetRoadState(point->RoadId, point->Index, point->RoadStyleId);
+    _CheckpointText = std::to_string(point->RoadId) + "_" + std::to_string(point->Index) + "_" +
+                      std::to_string(point->RoadStyleId);
+    return;
+  }
+  // Any other step carries the road cursor of its moment, so that undo can put the cursor back.
+  if (const RoadSystem* roads = RoadSystem::_I.get())
+    SetRoadState(roads->_ActualRoadId, roads->_ActualRoadWaypointIndex, roads->_ActualRoadStyleId);
 }
 
 namespace {

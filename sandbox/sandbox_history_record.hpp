@@ -42,7 +42,8 @@ class SandboxHistoryRecord {
 
   // Index and style never go below 0; a road id of 0 or less means no road.
   void SetRoadState(int roadId, int index, int styleId);
-  // A text in the road form gives the road state; otherwise the road fields stay as they are.
+  // The first that applies: a text in the road form; the object's road point while it has a road (the
+  // text then rewritten in the road form); the road system's placing cursor; else nothing.
   void CaptureRoadState();
 };
 

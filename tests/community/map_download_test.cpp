@@ -36,6 +36,7 @@
 #include "frontend/localization_text.hpp"
 #include "sandbox/community_map_download.hpp"
 #include "sandbox/item.hpp"
+#include "sandbox/sandbox_default_level_objects.hpp"
 #include "sandbox/sandbox_controller.hpp"
 #include "terrain/serialization.hpp"
 #include "terrain/terrain_file_data.hpp"
@@ -516,7 +517,10 @@ TEST(MapDownloadContent, TheSandboxDownloadsAMapAndPlayOpensItWithItsTerrain) {
   settings.baseUrl = peer.apiUrl();
   settings.apiKey = peer.options().apiKey;
   MapApiClient::Instance->configure(settings);
-  const size_t freshItems = eng::findObjectsOfType<Item>().size();
+  // The map's own objects are there in the fresh scene and do not come back when a save is opened.
+  size_t freshItems = 0;
+  for (const Item* item : eng::findObjectsOfType<Item>())
+    if (!item->object().parent() || !item->object().parent()->getComponent<SandboxDefaultLevelObjects>()) ++freshItems;
 
   // The scene's own terrain, as an uploader's would be.
   SandboxController* sandbox = GameController::_I->_SandboxController.get();

@@ -229,7 +229,8 @@ TEST(BattleScriptText, MalformedScriptsAreRefusedWithTheirReason) {
       {"{\"steps\": [{\"at\": 1, \"select\": 7}]}", "step 1: \"select\" takes a slot button 0 to 5 or \"delete\""},
       {"{\"steps\": [{\"at\": 1, \"order\": \"Charge\"}]}", "step 1: \"order\" takes an order button's method name"},
       {"{\"steps\": [{\"at\": 1, \"start\": true, \"tap\": \"Flag\"}]}",
-       "step 1: give one of \"select\", \"tap\", \"start\", \"order\""},
+       "step 1: give one of \"select\", \"tap\", \"start\", \"order\", \"drop\", \"press\", \"button\", "
+       "\"sign_text\", \"save_as\""},
       {"{\"steps\": [{\"at\": 1, \"start\": true, \"times\": 2}]}", "step 1: \"times\" goes with \"tap\""},
       // Values the run would store wrong or drop are refused before it starts; nothing wraps.
       {"{\"saved_values\": {\"_Faction\": \"Ally\"}}", "saved value '_Faction' takes a 32-bit whole number"},

@@ -145,11 +145,12 @@ TEST_F(SandboxScene, PaletteDragBelowTheBarPlacesTheEntryWithOneCreationStep) {
   const std::vector<eng::Object*> crates = placed(kCrate);
   ASSERT_EQ(crates.size(), 1u);
   expectNear(crates[0]->transform().position(), kGround);
-  EXPECT_EQ(idOf(*crates[0]), 0);
-  EXPECT_EQ(SandboxHistory::_nextId, 1);
+  // The map's own two objects hold ids 0 and 1.
+  EXPECT_EQ(idOf(*crates[0]), 2);
+  EXPECT_EQ(SandboxHistory::_nextId, 3);
   ASSERT_EQ(history()._SandboxHistoryRecords.size(), 1u);
   const SandboxHistoryRecord& r = *history()._SandboxHistoryRecords[0];
-  EXPECT_EQ(r._Id, 0);
+  EXPECT_EQ(r._Id, 2);
   EXPECT_TRUE(r._NewInstation);
   EXPECT_EQ(r._IndexOfSandboxItemInSandboxItems, kCrate);
   EXPECT_EQ(SavedValues::_SandboxObjectsPlaced, placedBefore + 1);
