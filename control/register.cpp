@@ -28,6 +28,9 @@
 #include "control/sandbox_fps_unit_trigger.hpp"
 #include "control/fps_controller_cannon.hpp"
 #include "control/fps_controller_soldier_brin2.hpp"
+#include "control/drop_in_engine_audio.hpp"
+#include "control/engine_audio_profile.hpp"
+#include "control/engine_layers_mixer.hpp"
 #include "engine/content/binder.hpp"
 
 namespace game {
@@ -79,6 +82,18 @@ void registerControlTypes() {
   eng::registerType<SandboxFpsUnitTrigger>("SandboxFpsUnitTrigger");
   eng::registerType<FpsController_Cannon>("FpsController_Cannon");
   eng::registerType<FpsController_Soldier_Brin2>("FpsController_Soldier_Brin2");
+  eng::registerEnum<DropInEngineAudio::ThrottleGate>("DropInEngineAudio.ThrottleGate",
+                                                     {{"Any", DropInEngineAudio::ThrottleGate::Any},
+                                                      {"OnThrottle", DropInEngineAudio::ThrottleGate::OnThrottle},
+                                                      {"OffThrottle", DropInEngineAudio::ThrottleGate::OffThrottle}});
+  eng::registerType<DropInEngineAudio>("DropInEngineAudio");
+  eng::registerType<EngineLayersMixer>("EngineLayersMixer");
+  eng::registerEnum<EngineAudio::ThrottleGate>("EngineAudio.ThrottleGate",
+                                               {{"Any", EngineAudio::ThrottleGate::Any},
+                                                {"OnThrottle", EngineAudio::ThrottleGate::OnThrottle},
+                                                {"OffThrottle", EngineAudio::ThrottleGate::OffThrottle}});
+  eng::registerType<EngineAudio::EngineAudioProfile>("EngineAudio.EngineAudioProfile");
+  eng::registerType<EngineAudio::EngineLayerDefinition>("EngineAudio.EngineLayerDefinition");
   addShotEffectLifetimeCheck();
 }
 }  // namespace game
