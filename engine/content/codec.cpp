@@ -148,6 +148,33 @@ Json Codec<Color>::write(const Color& v, WriteContext&) {
   return codec::writeVec(c, 4);
 }
 
+bool Codec<math::Curve>::read(const Json& j, math::Curve& out, ReadContext& ctx) {
+  if (!j.is_array()) return codec::wrongKind(ctx, "an array of curve keys", j);
+  std::vector<math::CurveKey> keys;
+  keys.reserve(j.size());
+  for (std::size_t i = 0; i < j.size(); ++i) {
+    ReadContext::Scope at(ctx, "[" + std::to_string(i) + "]");
+    const Json& k = j[i];
+    const char* expected = "a key [time, value] or [time, value, inTangent, outTangent]";
+    if (!k.is_array() || (k.size() != 2 && k.size() != 4)) return codec::wrongKind(ctx, expected, k);
+    float v[4] = {0, 0, 0, 0};
+    if (!codec::readVec(k, v, static_cast<int>(k.size()), ctx, expected)) return false;
+    keys.push_back({v[0], v[1], v[2], v[3]});
+  }
+  out = math::Curve(std::move(keys));
+  return true;
+}
+
+Json Codec<math::Curve>::write(const math::Curve& v, WriteContext&) {
+  Json arr = Json::array();
+  for (const math::CurveKey& k : v.keys()) {
+    const bool flat = k.inTangent == 0 && k.outTangent == 0;
+    const float f[4] = {k.time, k.value, k.inTangent, k.outTangent};
+    arr.push_back(codec::writeVec(f, flat ? 2 : 4));
+  }
+  return arr;
+}
+
 bool Codec<Quat>::read(const Json& j, Quat& out, ReadContext& ctx) {
   Vec3 e;
   if (!codec::readVec(j, &e.x, 3, ctx, "Euler angles [x, y, z]")) return false;

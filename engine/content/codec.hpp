@@ -123,6 +123,15 @@ struct Codec<Quat> {
   }
 };
 
+// Keyed curves: an array of keys, each [time, value] (flat tangents) or [time, value, inTangent,
+// outTangent]; keys are taken in time order whatever order they are written in. [] is a curve without keys.
+// A key that cannot be read fails the whole curve, which then keeps its value.
+template <>
+struct Codec<math::Curve> : PlainCopy<math::Curve> {
+  static bool read(const Json& j, math::Curve& out, ReadContext& ctx);
+  static Json write(const math::Curve& v, WriteContext&);
+};
+
 // Enums by name (from the enum's registered table) or by number.
 template <class E>
   requires std::is_enum_v<E>

@@ -23,6 +23,7 @@
 #include "engine/physics/collider_shape.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "engine/physics/suspension_wheel.hpp"
 #include "engine/runtime/runtime.hpp"
 
 namespace eng::detail {
@@ -321,6 +322,7 @@ struct WorldImpl {
   // The bodies in the dynamics world (creation order), and those given a move since the last step.
   std::vector<BodyState*> worldBodies;
   std::vector<BodyState*> movedBodies;
+  std::vector<SuspensionWheel*> wheels;  // creation order
   void addToDynamics(BodyState& b, int group, int mask);
   void removeFromDynamics(BodyState& b);
   void queueMove(BodyState& b);

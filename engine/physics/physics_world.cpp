@@ -1109,7 +1109,36 @@ size_t PhysicsWorld::bodyCount() const {
 
 size_t PhysicsWorld::triggerPairCount() const { return impl_->pairs.size(); }
 
-void PhysicsWorld::onPhysicsWorldStep(float dt) { impl_->step(dt); }
+void PhysicsWorld::onPhysicsWorldStep(float dt) {
+  stepWheels(dt);
+  impl_->step(dt);
+}
+
+void PhysicsWorld::stepWheels(float dt) {
+  if (impl_->wheels.empty()) return;
+  // Each chassis's mass is shared evenly by its live wheels.
+  std::vector<std::pair<const RigidBody*, int>> counts;
+  std::vector<std::pair<SuspensionWheel*, const RigidBody*>> live;
+  for (SuspensionWheel* w : impl_->wheels) {
+    if (!w->isActiveAndEnabled()) continue;
+    const RigidBody* body = w->attachedBody();
+    live.emplace_back(w, body);
+    auto it = std::find_if(counts.begin(), counts.end(), [body](const auto& c) { return c.first == body; });
+    if (it == counts.end())
+      counts.emplace_back(body, 1);
+    else
+      ++it->second;
+  }
+  for (auto& [wheel, body] : live) {
+    float share = 0;
+    if (body) {
+      const RigidBody* key = body;
+      auto it = std::find_if(counts.begin(), counts.end(), [key](const auto& c) { return c.first == key; });
+      share = body->mass() / float(it->second);
+    }
+    wheel->step(dt, share);
+  }
+}
 
 void PhysicsWorld::onPhysicsEvents() {
   impl_->diffTriggers();
@@ -1119,6 +1148,10 @@ void PhysicsWorld::onPhysicsEvents() {
 void PhysicsWorld::onEndOfFrame() { impl_->compact(); }
 
 void PhysicsWorld::onComponentCreated(Component& c) {
+  if (auto* wheel = dynamic_cast<SuspensionWheel*>(&c)) {
+    impl_->wheels.push_back(wheel);
+    return;
+  }
   if (auto* col = dynamic_cast<Collider*>(&c)) {
     impl_->runtime_ = &c.runtime();
     impl_->ensure(*col);
@@ -1147,6 +1180,10 @@ void PhysicsWorld::onComponentDisabling(Component& c) {
 }
 
 void PhysicsWorld::onComponentDestroying(Component& c) {
+  if (auto* wheel = dynamic_cast<SuspensionWheel*>(&c)) {
+    std::erase(impl_->wheels, wheel);
+    return;
+  }
   if (auto* col = dynamic_cast<Collider*>(&c)) {
     if (col->state_) impl_->forget(*col->state_);
   } else if (auto* rb = dynamic_cast<RigidBody*>(&c)) {

@@ -4,7 +4,7 @@
 // runtime); made that way it also takes in the colliders and bodies that existed before it.
 //
 // Frame contract (see runtime.hpp). Each engine physics step, after the components' onPhysicsStep, the
-// world applies pending moves and drag, runs one stepSimulation(dt, 0) (dt = the runtime's fixed step,
+// world steps its suspension wheels, applies pending moves and drag, runs one stepSimulation(dt, 0) (dt = the runtime's fixed step,
 // 0.02 s), and writes the poses of moved bodies back to their transforms. Then, in the events phase, trigger
 // pairs are diffed against the previous step (exits first, then entries) and new contacts are reported,
 // each list in collider creation order.
@@ -152,6 +152,9 @@ class PhysicsWorld : public System {
   detail::WorldImpl& impl() { return *impl_; }
 
  private:
+  // Suspension wheels, after the components' physics step and before Bullet's (see suspension_wheel.hpp).
+  void stepWheels(float dt);
+
   std::unique_ptr<detail::WorldImpl> impl_;
   PhysicsQueryCounts queryCounts_;
 };

@@ -6,6 +6,7 @@
 #include "engine/physics/character_controller.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
+#include "engine/physics/suspension_wheel.hpp"
 
 namespace eng {
 
@@ -113,6 +114,7 @@ void registerPhysicsTypes() {
   registerType<MeshCollider>("MeshCollider");
   registerType<RigidBody>("RigidBody");
   registerType<CharacterController>("CharacterController");
+  registerType<SuspensionWheel>("SuspensionWheel");
 }
 
 void applyPhysicsSettings(Runtime& runtime, const ProjectSettings& project) {

@@ -152,6 +152,15 @@ void RigidBody::addTorque(const Vec3& torque, ForceMode mode) {
   b.activate(true);
 }
 
+float RigidBody::effectiveMass(const Vec3& point, const Vec3& direction) const {
+  if (kinematic_ || !inWorld(state_)) return 0;
+  const btRigidBody& b = *state_->body;
+  const Vec3 d = math::normalize(direction);
+  if (math::sqrMagnitude(d) == 0) return 0;
+  const float denominator = b.computeImpulseDenominator(detail::toBt(point), detail::toBt(d));
+  return denominator > 0 ? 1.0f / denominator : 0.0f;
+}
+
 void RigidBody::addForceAtPosition(const Vec3& force, const Vec3& position, ForceMode mode) {
   if (kinematic_ || !inWorld(state_)) return;
   state_->world->sync();

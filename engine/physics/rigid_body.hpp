@@ -69,6 +69,10 @@ class RigidBody : public Component {
   void addForce(const Vec3& force, ForceMode mode = ForceMode::Force);
   void addTorque(const Vec3& torque, ForceMode mode = ForceMode::Force);
   void addForceAtPosition(const Vec3& force, const Vec3& position, ForceMode mode = ForceMode::Force);
+  // The mass a push along `direction` at world `point` meets, the body's turning included:
+  // 1 / (1/m + (r x d) . I^-1 (r x d)) with r from the centre of mass. 0 for a kinematic body, a zero
+  // direction, or a body the world has not taken in yet.
+  float effectiveMass(const Vec3& point, const Vec3& direction) const;
 
   // Moves the body to this pose in the next physics step (a kinematic body with the velocity that takes;
   // a dynamic one is placed there, keeping its velocity). The object follows when the step is done.
