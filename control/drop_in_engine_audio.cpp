@@ -131,8 +131,11 @@ void DropInEngineAudio::Layer::describe(eng::Binder<Layer>& b) {
       .field("source", &L::source)
       .field("minRPM", &L::minRPM)
       .field("maxRPM", &L::maxRPM)
+      .field("volumeByRPM", &L::volumeByRPM)
+      .field("pitchByRPM", &L::pitchByRPM)
       .field("throttleGate", &L::throttleGate)
       .field("throttleInfluence", &L::throttleInfluence)
+      .field("volumeByThrottle", &L::volumeByThrottle)
       .field("baseVolume", &L::baseVolume)
       .field("basePitch", &L::basePitch);
 }
@@ -155,6 +158,7 @@ void DropInEngineAudio::describe(eng::Binder<DropInEngineAudio>& b) {
       .field("shiftLatency", &D::shiftLatency)
       .field("shiftDrop", &D::shiftDrop)
       .field("layers", &D::layers)
+      .field("masterVolumeByRPMN", &D::masterVolumeByRPMN)
       .field("playOnAwake", &D::playOnAwake)
       .field("fadeTime", &D::fadeTime)
       .field("currentGear", &D::currentGear)

@@ -21,8 +21,11 @@ void EngineLayerDefinition::describe(eng::Binder<EngineLayerDefinition>& b) {
       .field("bypassReverbZones", &L::bypassReverbZones)
       .field("minRPM", &L::minRPM)
       .field("maxRPM", &L::maxRPM)
+      .field("volumeByRPM", &L::volumeByRPM)
+      .field("pitchByRPM", &L::pitchByRPM)
       .field("throttleGate", &L::throttleGate)
       .field("throttleInfluence", &L::throttleInfluence)
+      .field("volumeByThrottle", &L::volumeByThrottle)
       .field("baseVolume", &L::baseVolume)
       .field("basePitch", &L::basePitch);
 }
@@ -34,6 +37,8 @@ void EngineAudioProfile::describe(eng::Binder<EngineAudioProfile>& b) {
       .field("maxRPM", &P::maxRPM)
       .field("minSpeed", &P::minSpeed)
       .field("maxSpeed", &P::maxSpeed)
+      .field("masterVolumeByRPM", &P::masterVolumeByRPM)
+      .field("rpmFromSpeedN", &P::rpmFromSpeedN)
       .field("layers", &P::layers);
 }
 

@@ -143,6 +143,7 @@ void EngineLayer::describe(eng::Binder<EngineLayer>& b) {
       .field("source", &L::source)
       .field("minRPM", &L::minRPM)
       .field("maxRPM", &L::maxRPM)
+      .field("volumeCurve", &L::volumeCurve)
       .field("enablePitch", &L::enablePitch)
       .field("minPitch", &L::minPitch)
       .field("maxPitch", &L::maxPitch)

@@ -460,5 +460,46 @@ TEST_F(Mixer, TheShippedRigRoarsOnceOnASharpThrottleRiseInItsBand) {
   }
 }
 
+TEST_F(Mixer, TheShippedRigCrossFadesItsLayersOverTheirBands) {
+  eng::Content content(*rt, WW_SOURCE_DIR "/content");
+  ASSERT_TRUE(content.loadProject());
+  eng::Object* rig = content.templateRoot("templates/sounds/engine_layers_mixer.tpl.json");
+  ASSERT_NE(rig, nullptr);
+  auto* m = eng::instantiate(*rig, eng::Vec3(0, 0, 0), eng::Quat(1, 0, 0, 0))->getComponent<EngineLayersMixer>();
+  ASSERT_EQ(m->layers.size(), 3u);
+  auto volumes = [&](float rpm) {
+    m->SetRPM(rpm);
+    m->SetThrottle(1);
+    step(200);
+    return std::vector<float>{m->layers[0].source->volume, m->layers[1].source->volume, m->layers[2].source->volume};
+  };
+  const std::vector<float> idle = volumes(800);
+  EXPECT_GT(idle[0], 0.9f);
+  EXPECT_LT(idle[1] + idle[2], 0.01f);
+  const std::vector<float> mid = volumes(3000);
+  EXPECT_LT(mid[0], 0.01f);
+  EXPECT_NEAR(mid[1], 1, 0.01f);  // the middle of its rise-and-fall band
+  EXPECT_LT(mid[2], 0.01f);
+  const std::vector<float> high = volumes(6800);
+  EXPECT_LT(high[0] + high[1], 0.01f);
+  EXPECT_GT(high[2], 0.9f);
+}
+
+TEST_F(EngineSound, TheEngineProfileLoadsAsARecordWithItsCurves) {
+  eng::Content content(*rt, WW_SOURCE_DIR "/content");
+  ASSERT_TRUE(content.loadProject());
+  eng::Asset<EngineAudio::EngineAudioProfile> profile =
+      content.record<EngineAudio::EngineAudioProfile>("records/engine_audio/car_engine.rec.json");
+  ASSERT_TRUE(profile);
+  ASSERT_EQ(profile->layers.size(), 4u);
+  EXPECT_TRUE(profile->driveBySpeed);
+  EXPECT_FLOAT_EQ(profile->masterVolumeByRPM.evaluate(0.5f), 0.85f);
+  const EngineAudio::EngineLayerDefinition& low = profile->layers[1];
+  EXPECT_EQ(low.throttleGate, EngineAudio::ThrottleGate::OnThrottle);
+  EXPECT_FLOAT_EQ(low.volumeByRPM.evaluate(low.NormalizeRPM(2650)), 1);
+  EXPECT_FLOAT_EQ(low.volumeByThrottle.evaluate(0), 0.4f);  // the default curve where the file names none
+  EXPECT_TRUE(low.clip);
+}
+
 }  // namespace
 }  // namespace game
