@@ -3,7 +3,7 @@
 #include "engine/base/log.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/physics/collider.hpp"
-#include "units/realistic_car_controller.hpp"
+#include "control/realistic_car_controller.hpp"
 #include "units/soldier_ww1.hpp"
 
 namespace game {

@@ -12,7 +12,10 @@
 #include "engine/render/mesh_holder.hpp"
 #include "engine/render/mesh_renderer.hpp"
 #include "engine/render/render_assets.hpp"
+#include "control/fps_canvas_update_buttons.hpp"
+#include "control/fps_car.hpp"
 #include "control/fps_controller_tank.hpp"
+#include "control/realistic_car_controller.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/ui/ui_graphic.hpp"
 #include "units/soldier_ww1.hpp"
@@ -23,8 +26,15 @@ namespace game {
 using GlobalEnums::GameMode;
 
 PlayerVehicle currentPlayerVehicle() {
-  // The tank controller (and the field gun's, which derives from it) drives the whole body it sits on.
   const GameController* hub = GameController::_I.get();
+  // The car the overlay holds, while the player drives it.
+  if (const FpsCanvasUpdateButtons* overlay = hub ? hub->_FpsCanvasUpdateButtons.get() : nullptr)
+    if (RealisticCarController* car = overlay->_RealisticCarController.get(); car && !car->isDestroying()) {
+      const FpsCar* fpsCar = car->getComponent<FpsCar>();
+      const eng::Object* chase = fpsCar ? fpsCar->_OrbitChaseCamera.get() : nullptr;
+      return {&car->object(), true, chase ? chase->getComponent<eng::Camera>() : nullptr};
+    }
+  // The tank controller (and the field gun's, which derives from it) drives the whole body it sits on.
   auto* tank = hub ? dynamic_cast<FpsController_Tank*>(hub->_ActualFpsInstance.get()) : nullptr;
   if (!tank || tank->isDestroying()) return {};
   return {&tank->object(), false, nullptr};
@@ -33,7 +43,11 @@ PlayerVehicle currentPlayerVehicle() {
 SoldierWW1* playedBody() {
   for (SoldierWW1_FPS* body : eng::findObjectsOfType<SoldierWW1_FPS>())
     if (body->_IsFPS && !body->isDestroying()) return body;
-  return nullptr;
+  // Seated (in the car, say), the body waits inactive for the way back; the mode manager still holds it.
+  const GameController* hub = GameController::_I.get();
+  const ModeManager* modes = hub ? hub->ModeManager() : nullptr;
+  SoldierWW1_FPS* seated = modes ? modes->PlayingFpsCharacter() : nullptr;
+  return seated && !seated->isDestroying() ? seated : nullptr;
 }
 
 namespace {

@@ -26,14 +26,16 @@ namespace game {
 class SoldierWW1;
 class WayPoint;
 
-// What the player drives in first person: the active tank or field-gun controller's object, else nothing.
+// What the player drives in first person: the car the controls overlay holds, else the active tank or
+// field-gun controller's object, else nothing.
 struct PlayerVehicle {
   eng::Object* object = nullptr;      // the car, tank or field gun
   bool isCar = false;                 // the player's position is then the car's
   eng::Camera* chaseCamera = nullptr; // the car's chase camera
 };
 PlayerVehicle currentPlayerVehicle();
-// The body the player plays in first person (the scene's first-person body), or null.
+// The body the player plays in first person (the scene's first-person body, else the mode manager's body
+// while it sits inactive in a seat), or null.
 SoldierWW1* playedBody();
 
 class WayPointsManager : public eng::Component {

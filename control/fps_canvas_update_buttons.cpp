@@ -15,7 +15,7 @@
 #include "engine/ui/ui_group.hpp"
 #include "frontend/audio_manager.hpp"
 #include "frontend/localization_text.hpp"
-#include "units/realistic_car_controller.hpp"
+#include "control/realistic_car_controller.hpp"
 #include "units/soldier_ww1.hpp"
 
 namespace game {

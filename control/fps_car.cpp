@@ -6,11 +6,12 @@
 #include "core/level_weather_manager.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/content/instantiate.hpp"
+#include "engine/physics/physics_world.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/ui/ui_group.hpp"
 #include "sandbox/sandbox_controller.hpp"
 #include "sandbox/sandbox_weather_manager.hpp"
-#include "units/realistic_car_controller.hpp"
+#include "control/realistic_car_controller.hpp"
 
 namespace game {
 
@@ -36,9 +37,15 @@ void FpsCar::onStart() {
     weather->AddFpsRainTemplateToTransform(&transform());
 }
 
+bool FpsCar::IsFree(const eng::Vec3& pos) const {
+  const eng::Vec3 up(0, 1, 0);
+  return !eng::physics().checkCapsule(pos + up * (playerRadius + 0.5f), pos + up * (playerHeight - playerRadius - 0.05f),
+                                      playerRadius, blockingMask);
+}
+
 eng::Object* FpsCar::TryGetExitPoint() const {
   for (const eng::Ref<eng::Object>& point : leavePoints)
-    if (eng::Object* p = point.get()) return p;
+    if (eng::Object* p = point.get(); p && IsFree(p->transform().position())) return p;
   return nullptr;
 }
 
@@ -58,6 +65,9 @@ void FpsCar::describe(eng::Binder<FpsCar>& b) {
       .field("_NonRidableCarInstantiateTransform", &FpsCar::_NonRidableCarInstantiateTransform)
       .field("_OrbitChaseCamera", &FpsCar::_OrbitChaseCamera)
       .field("leavePoints", &FpsCar::leavePoints)
+      .field("playerHeight", &FpsCar::playerHeight)
+      .field("playerRadius", &FpsCar::playerRadius)
+      .field("blockingMask", &FpsCar::blockingMask)
       .method("InstantiateNonRidableCar", &FpsCar::InstantiateNonRidableCar);
 }
 

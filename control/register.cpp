@@ -28,6 +28,9 @@
 #include "control/sandbox_fps_unit_trigger.hpp"
 #include "control/fps_controller_cannon.hpp"
 #include "control/fps_controller_soldier_brin2.hpp"
+#include "control/realistic_car_controller.hpp"
+#include "control/orbit_chase_camera.hpp"
+#include "control/car_light_manager.hpp"
 #include "control/drop_in_engine_audio.hpp"
 #include "control/engine_audio_profile.hpp"
 #include "control/engine_layers_mixer.hpp"
@@ -82,11 +85,16 @@ void registerControlTypes() {
   eng::registerType<SandboxFpsUnitTrigger>("SandboxFpsUnitTrigger");
   eng::registerType<FpsController_Cannon>("FpsController_Cannon");
   eng::registerType<FpsController_Soldier_Brin2>("FpsController_Soldier_Brin2");
+  eng::registerEnum<DriveType>("DriveType", {{"FWD", DriveType::FWD}, {"RWD", DriveType::RWD}, {"AWD", DriveType::AWD}});
+  eng::registerType<RealisticCarController>("RealisticCarController");
+  eng::registerType<CarColliderPlaysSound>("CarColliderPlaysSound");
+  eng::registerType<CarLightManager>("CarLightManager");
+  eng::registerType<OrbitChaseCamera>("OrbitChaseCamera");
+  eng::registerType<DropInEngineAudio>("DropInEngineAudio");
   eng::registerEnum<DropInEngineAudio::ThrottleGate>("DropInEngineAudio.ThrottleGate",
                                                      {{"Any", DropInEngineAudio::ThrottleGate::Any},
                                                       {"OnThrottle", DropInEngineAudio::ThrottleGate::OnThrottle},
                                                       {"OffThrottle", DropInEngineAudio::ThrottleGate::OffThrottle}});
-  eng::registerType<DropInEngineAudio>("DropInEngineAudio");
   eng::registerType<EngineLayersMixer>("EngineLayersMixer");
   eng::registerEnum<EngineAudio::ThrottleGate>("EngineAudio.ThrottleGate",
                                                {{"Any", EngineAudio::ThrottleGate::Any},

@@ -21,7 +21,7 @@
 #include "core/game_controller.hpp"
 #include "units/plane_path_trigger.hpp"
 #include "sandbox/player_cover_points_manager.hpp"
-#include "units/realistic_car_controller.hpp"
+#include "control/realistic_car_controller.hpp"
 #include "core/ranks.hpp"
 #include "sandbox/sandbox_controller.hpp"
 #include "core/saved_values.hpp"

@@ -11,7 +11,6 @@
 #include "units/face_changer.hpp"
 #include "units/plane_path_trigger.hpp"
 #include "units/player_manager.hpp"
-#include "units/realistic_car_controller.hpp"
 #include "units/selected_unit_manager.hpp"
 #include "units/skinned_mesh_merger.hpp"
 #include "units/soldier_animations.hpp"
@@ -55,7 +54,6 @@ void registerUnitsTypes() {
   eng::registerType<AutoShootTarget>("AutoShootTarget");
   eng::registerType<Bone>("Bone");
   eng::registerType<FaceChanger>("FaceChanger");
-  eng::registerType<RealisticCarController>("RealisticCarController");
   registerInfantryCombatTypes();
   SoldierWW1_Tank::registerNames();
   VehicleTrack::registerNames();

@@ -12,7 +12,7 @@
 #include "engine/content/instantiate.hpp"
 #include "engine/nav/nav_obstacle.hpp"
 #include "tests/battlefield/field_fixture.hpp"
-#include "units/realistic_car_controller.hpp"
+#include "control/realistic_car_controller.hpp"
 #include "units/soldier_ww1_fps.hpp"
 
 namespace game {
@@ -229,6 +229,7 @@ TEST(KillTrigger, RunsOverFoesAlwaysAndFriendsOnlyWhenAskedAndTheCarSoundsEither
     auto* driver = car->addComponent<HitRecorder>();
     driver->_Faction = Faction::Ally;
     auto* sound = car->addComponent<RealisticCarController>();
+    sound->_CarHitSound = w.templateObject("Car Hit");
     auto* kill = car->addComponent<KillTrigger>();
     kill->_KillAlly = c.killAlly;
     kill->_KillEnemy = c.killEnemy;
@@ -245,8 +246,11 @@ TEST(KillTrigger, RunsOverFoesAlwaysAndFriendsOnlyWhenAskedAndTheCarSoundsEither
       EXPECT_EQ(victim->hits[0].type, TypeOfDamage::Normal);
     }
     EXPECT_TRUE(driver->hits.empty());
-    ASSERT_EQ(sound->requestedHitSounds().size(), 1u);
-    EXPECT_EQ(sound->requestedHitSounds()[0], eng::Vec3(0, 1, 0));
+    std::vector<eng::Vec3> played;
+    for (eng::Object* o : w.runtime().objects())
+      if (o && o->name() == "Car Hit" && o->activeInHierarchy()) played.push_back(o->transform().position());
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0], eng::Vec3(0, 1, 0));
   }
 }
 

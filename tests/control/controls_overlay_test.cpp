@@ -29,7 +29,7 @@
 #include "sandbox/item.hpp"
 #include "control/sandbox_fps_unit_trigger.hpp"
 #include "tests/control/fps_fixture.hpp"
-#include "units/realistic_car_controller.hpp"
+#include "control/realistic_car_controller.hpp"
 #include "units/soldier_ww1_ai.hpp"
 #include "units/soldier_ww1_fps.hpp"
 

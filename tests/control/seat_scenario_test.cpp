@@ -24,7 +24,7 @@
 #include "engine/runtime/runtime.hpp"
 #include "engine/ui/ui_graphic.hpp"
 #include "tests/control/pick_rifleman.hpp"
-#include "units/realistic_car_controller.hpp"
+#include "control/realistic_car_controller.hpp"
 #include "units/soldier_ww1_fps.hpp"
 #include "units/soldier_ww1_private.hpp"
 
