@@ -6,7 +6,8 @@
 // button toggles aiming on the enabled first-person controller. F presses the overlay's interact button;
 // seated, Q gets up from the machine gun or out of the car, and in the car W, A, S and D hold its pedals
 // (forward, back, left, right) while they are down. The other keys (W/A/S/D walking, Space, G, C, Escape)
-// are read by the controllers and the mode manager themselves.
+// are read by the controllers and the mode manager themselves, as are the car's handbrake (Space) and the
+// mouse wheel that zooms its chase camera.
 #include "engine/runtime/object.hpp"
 
 namespace eng {

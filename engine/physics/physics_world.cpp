@@ -258,6 +258,8 @@ void WorldImpl::adoptExisting(Runtime& r) {
       } else if (auto* rb = dynamic_cast<RigidBody*>(c)) {
         BodyState& s = ensure(*rb);
         if (c->isActiveAndEnabled()) setLive(s, true);
+      } else if (auto* wheel = dynamic_cast<SuspensionWheel*>(c)) {
+        wheels.push_back(wheel);
       }
     }
   }
@@ -1148,16 +1150,14 @@ void PhysicsWorld::onPhysicsEvents() {
 void PhysicsWorld::onEndOfFrame() { impl_->compact(); }
 
 void PhysicsWorld::onComponentCreated(Component& c) {
-  if (auto* wheel = dynamic_cast<SuspensionWheel*>(&c)) {
-    impl_->wheels.push_back(wheel);
-    return;
-  }
   if (auto* col = dynamic_cast<Collider*>(&c)) {
     impl_->runtime_ = &c.runtime();
     impl_->ensure(*col);
   } else if (auto* rb = dynamic_cast<RigidBody*>(&c)) {
     impl_->runtime_ = &c.runtime();
     impl_->ensure(*rb);
+  } else if (auto* wheel = dynamic_cast<SuspensionWheel*>(&c)) {
+    impl_->wheels.push_back(wheel);
   }
 }
 
@@ -1180,14 +1180,12 @@ void PhysicsWorld::onComponentDisabling(Component& c) {
 }
 
 void PhysicsWorld::onComponentDestroying(Component& c) {
-  if (auto* wheel = dynamic_cast<SuspensionWheel*>(&c)) {
-    std::erase(impl_->wheels, wheel);
-    return;
-  }
   if (auto* col = dynamic_cast<Collider*>(&c)) {
     if (col->state_) impl_->forget(*col->state_);
   } else if (auto* rb = dynamic_cast<RigidBody*>(&c)) {
     if (rb->state_) impl_->forget(*rb->state_);
+  } else if (auto* wheel = dynamic_cast<SuspensionWheel*>(&c)) {
+    std::erase(impl_->wheels, wheel);
   }
 }
 

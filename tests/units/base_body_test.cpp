@@ -9,6 +9,7 @@
 
 #include "control/fps_controller_tank.hpp"
 #include "control/fps_controller.hpp"
+#include "control/fps_car.hpp"
 #include "core/ranks.hpp"
 #include "core/saved_values.hpp"
 #include "tests/core/sides_fixture.hpp"
@@ -127,7 +128,7 @@ TEST(SoldierWW1_FPS, TheBodyDiesOnceBackToTheStrategyViewLeavingItsDeadUnit3Metr
   EXPECT_NE(b.w->object("Controller"), nullptr);  // only kept when the body is not told to take it along
 }
 
-TEST(SoldierWW1_FPS, ADeathOverrideTakesTheBodysPlaceAndTheActiveControllerCanGoWithTheBody) {
+TEST(SoldierWW1_FPS, ADeathOverrideTakesTheBodysPlaceAndTheActiveControllerAndCarCanGoWithTheBody) {
   for (bool takeController : {false, true}) {
     SCOPED_TRACE(takeController);
     BodyWorld b(false, [takeController](eng::CreationBatch& batch, BodyWorld::Objects& objects, Ranks&,
@@ -137,6 +138,16 @@ TEST(SoldierWW1_FPS, ADeathOverrideTakesTheBodysPlaceAndTheActiveControllerCanGo
       body._DeathOverrideTransform = spot;
       body._AutoDestroyActualFpsInstanceOnDeath = takeController;
       objects["GameController"]->getComponent<GameController>()->_ActualFpsInstance = body._FpsController;
+      // The car the body drives: its parked twin comes back and its chase camera goes.
+      eng::Object* parked = batch.createObject("Parked");
+      parked->setActive(false);
+      objects["Parked"] = parked;
+      eng::Object* carObject = batch.createObject("Car");
+      auto* car = carObject->addComponent<FpsCar>();
+      car->_NonRidableCarTemplate = parked;
+      car->_OrbitChaseCamera = batch.createObject("Chase Camera");
+      objects["Chase Camera"] = car->_OrbitChaseCamera;
+      body._FpsCar = car;
     });
     b.body()->Die(TypeOfDamage::Normal);
     ASSERT_EQ(b.copiesOf("Dead"), 1);
@@ -146,8 +157,10 @@ TEST(SoldierWW1_FPS, ADeathOverrideTakesTheBodysPlaceAndTheActiveControllerCanGo
         EXPECT_FLOAT_EQ(o->transform().position().y, -1);
       }
     EXPECT_EQ(static_cast<bool>(b.w->hub()->_ActualFpsInstance), !takeController);
+    EXPECT_EQ(b.copiesOf("Parked"), takeController ? 1 : 0);
     b.w->step();
     EXPECT_EQ(b.w->object("Controller") != nullptr, !takeController);
+    EXPECT_EQ(b.w->object("Chase Camera") != nullptr, !takeController);
   }
 }
 

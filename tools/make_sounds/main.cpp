@@ -363,6 +363,15 @@ int main(int argc, char** argv) {
   put("cannon_wheels", make(22050, 0.8, [](double t, Noise& n) {
         return 0.3f * n.next() * static_cast<float>(0.6 + 0.4 * std::sin(2 * kPi * 5 * t));
       }, 55));
+  // The car: a dull knock for an impact and a tyre squeal for a skid.
+  put("car_hit", make(22050, 0.3, [](double t, Noise& n) {
+        return env(t, 0.002, 0.07) * (0.7f * static_cast<float>(std::sin(2 * kPi * 70 * t)) + 0.5f * n.next());
+      }, 56));
+  put("car_skid", make(22050, 0.7, [](double t, Noise& n) {
+        const double f = 900 + 60 * std::sin(2 * kPi * 9 * t);
+        return static_cast<float>(std::min(1.0, t / 0.03) * std::min(1.0, (0.7 - t) / 0.1)) *
+               (0.4f * static_cast<float>(std::sin(2 * kPi * f * t)) + 0.15f * n.next());
+      }, 57));
   auto putMusic = [&](const std::string& name, const Clip& c) {
     if (!writeOgg(dir / (name + ".ogg"), c)) {
       std::cerr << "make_sounds: cannot write " << (dir / (name + ".ogg")).string() << '\n';
