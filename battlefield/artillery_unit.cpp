@@ -1,9 +1,12 @@
 #include "battlefield/artillery_unit.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 
 #include "battlefield/artillery_projectile.hpp"
+#include "battlefield/ground_normal.hpp"
 #include "control/bolt_mechanism.hpp"
 #include "core/faction_controller.hpp"
 #include "core/game_controller.hpp"
@@ -58,13 +61,6 @@ float gravityLength(eng::Runtime& runtime) { return eng::math::magnitude(eng::Ph
 // The direction d flattened into the plane normal to `up`: normalised, or zero when nothing is left of it.
 eng::Vec3 flattened(const eng::Vec3& d, const eng::Vec3& up) {
   return eng::math::normalize(eng::math::projectOnPlane(d, up));
-}
-
-// Normal of the triangle (a, b, c), turned to face up; zero for a degenerate one.
-eng::Vec3 upwardNormal(const eng::Vec3& a, const eng::Vec3& b, const eng::Vec3& c) {
-  eng::Vec3 n = eng::math::normalize(glm::cross(b - a, c - a));
-  if (n.y < 0) n = -n;
-  return n;
 }
 
 }  // namespace
@@ -223,7 +219,7 @@ bool ArtilleryUnit::RotateBaseToTarget() {
   if (groundRaycastPoints.size() >= kGroundPoints) {
     const eng::Quat heading = eng::math::angleAxis(gun.eulerAngles().y, eng::math::kUp);
     eng::PhysicsWorld& physics = eng::PhysicsWorld::of(runtime());
-    eng::Vec3 hits[kGroundPoints];
+    std::array<eng::Vec3, kGroundPoints> hits{};
     float localHeights[kGroundPoints];
     int found = 0;
     for (; found < kGroundPoints; ++found) {
@@ -242,12 +238,8 @@ bool ArtilleryUnit::RotateBaseToTarget() {
       eng::Vec3 p = gun.position();
       p.y += (highest + heightOffset - p.y) * eng::math::clamp(dt * groundAdaptationSpeed, 0.0f, 1.0f);
       gun.setPosition(p);
-      const eng::Vec3& p0 = hits[0];
-      const eng::Vec3& p1 = hits[1];
-      const eng::Vec3& p2 = hits[2];
-      const eng::Vec3& p3 = hits[3];
-      groundNormal = eng::math::normalize(upwardNormal(p0, p1, p2) + upwardNormal(p1, p2, p3) +
-                                          upwardNormal(p2, p3, p0) + upwardNormal(p3, p0, p1));
+      // Contacts on one spot or one line give no normal: the gun keeps its tilt.
+      if (const std::optional<eng::Vec3> n = ground_normal::of(hits)) groundNormal = *n;
     }
   }
 

@@ -1,9 +1,13 @@
 // Registers this folder's component and record types with the engine's type registry.
 #include "community/community_level_button.hpp"
+#include "community/community_map_uploader.hpp"
 #include "community/community_maps_manager.hpp"
 #include "community/map_api_client.hpp"
 #include "community/maps_filter_dropdown.hpp"
+#include "community/screenshot_script.hpp"
 #include "community/selected_community_map_menu.hpp"
+#include "community/take_snapshot_controller.hpp"
+#include "community/upload_community_map_menu_manager.hpp"
 #include "engine/content/binder.hpp"
 
 namespace game {
@@ -36,5 +40,11 @@ void registerCommunityTypes() {
   eng::registerType<CommunityLevelButton>("CommunityLevelButton");
   eng::registerType<SelectedCommunityMapMenu>("SelectedCommunityMapMenu");
   eng::registerType<MapsFilterDropdown>("MapsFilterDropdown");
+  // Upload dialog, uploader, snapshot camera and the developer screenshot
+  eng::registerType<UploadCommunityMapMenuManager>("UploadCommunityMapMenuManager");
+  eng::registerType<CommunityMapUploader>("CommunityMapUploader");
+  eng::registerType<TakeSnapshotController>("TakeSnapshotController");
+  eng::registerType<ScreenshotScript>("ScreenshotScript");
+  eng::registerType<TinyScreenCapture>("TinyScreenCapture");
 }
 }  // namespace game

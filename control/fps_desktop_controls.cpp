@@ -1,5 +1,6 @@
 #include "control/fps_desktop_controls.hpp"
 
+#include "control/bombarding_button.hpp"
 #include "control/fps_canvas_update_buttons.hpp"
 #include "control/fps_controller.hpp"
 #include "core/game_controller.hpp"
@@ -58,6 +59,7 @@ void FpsDesktopControls::onFrame() {
   if (firing_ && !in->mouseButton(0)) releaseFire();
 
   seatKeys(*in, hub);
+  if (in->keyDown(eng::Key::B)) pressBombButton(hub);
 
   if (in->mouseButtonDown(1))
     for (FpsController* controller : eng::findObjectsOfType<FpsController>())
@@ -93,6 +95,14 @@ void FpsDesktopControls::seatKeys(const eng::Input& in, const GameController* hu
   } else if (overlay->inMg42Layout() && in.keyDown(eng::Key::Q)) {
     if (ModeManager* modes = hub->ModeManager()) modes->LeaveMG42machinegun();
   }
+}
+
+void FpsDesktopControls::pressBombButton(const GameController* hub) {
+  // The overlay hides the button on a plane that carries no bombs; B does nothing then.
+  const FpsCanvasUpdateButtons* overlay = hub->_FpsCanvasUpdateButtons.get();
+  const eng::Object* button = overlay ? overlay->_BombardingButton.get() : nullptr;
+  if (!button || !button->activeInHierarchy()) return;
+  if (BombardingButton* bombs = button->getComponent<BombardingButton>()) bombs->PressBombardingButton();
 }
 
 void FpsDesktopControls::onDisable() {

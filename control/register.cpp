@@ -28,6 +28,10 @@
 #include "control/sandbox_fps_unit_trigger.hpp"
 #include "control/fps_controller_cannon.hpp"
 #include "control/fps_controller_soldier_brin2.hpp"
+#include "control/fps_controller_plane.hpp"
+#include "control/bombarding_button.hpp"
+#include "control/switch_to_plane_control_button.hpp"
+#include "control/artillery_state_button.hpp"
 #include "control/realistic_car_controller.hpp"
 #include "control/orbit_chase_camera.hpp"
 #include "control/car_light_manager.hpp"
@@ -85,6 +89,11 @@ void registerControlTypes() {
   eng::registerType<SandboxFpsUnitTrigger>("SandboxFpsUnitTrigger");
   eng::registerType<FpsController_Cannon>("FpsController_Cannon");
   eng::registerType<FpsController_Soldier_Brin2>("FpsController_Soldier_Brin2");
+  eng::registerType<FpsController_Plane>("FpsController_Plane");
+  BombardingButton::registerNames();
+  eng::registerType<BombardingButton>("BombardingButton");
+  eng::registerType<SwitchToPlaneControlButton>("SwitchToPlaneControlButton");
+  eng::registerType<ArtilleryStateButton>("ArtilleryStateButton");
   eng::registerEnum<DriveType>("DriveType", {{"FWD", DriveType::FWD}, {"RWD", DriveType::RWD}, {"AWD", DriveType::AWD}});
   eng::registerType<RealisticCarController>("RealisticCarController");
   eng::registerType<CarColliderPlaysSound>("CarColliderPlaysSound");

@@ -6,7 +6,7 @@
 #include "core/click_sound.hpp"
 #include "core/faction_controller.hpp"
 #include "core/game_controller.hpp"
-#include "core/switch_to_plane_control_button.hpp"
+#include "control/switch_to_plane_control_button.hpp"
 #include "core/tutorial_controller.hpp"
 #include "core/voiceover_manager.hpp"
 #include "engine/base/random.hpp"
@@ -14,6 +14,7 @@
 #include "engine/content/instantiate.hpp"
 #include "engine/runtime/runtime.hpp"
 #include "engine/ui/ui_graphic.hpp"
+#include "engine/ui/ui_rect.hpp"
 #include "frontend/localization_text.hpp"
 #include "units/soldier_ww1_plane.hpp"
 
@@ -24,6 +25,7 @@ using GlobalEnums::Command;
 namespace {
 constexpr float kShortCommandTime = 1.0f;
 constexpr float kPlaneButtonScale = 0.95f;
+constexpr float kPlaneButtonSpacing = 70;  // slide units from one hand-over button to the next
 // One draw in ten (0..9) of this value starts the opposing side's counter-attack.
 constexpr int kCounterAttackDraw = 8;
 constexpr int kCounterAttackMinDelay = 8;
@@ -132,6 +134,10 @@ void BattleCommands_Ally::CreatePlanesSlide() {
       SwitchToPlaneControlButton* button = eng::instantiate(*buttonTemplate, _Viewport.get());
       if (!button) continue;
       button->transform().setLocalScale({kPlaneButtonScale, kPlaneButtonScale, kPlaneButtonScale});
+      // One under the other down the slide, in the order of the side's list.
+      if (eng::UiRect* rect = button->getComponent<eng::UiRect>())
+        rect->setAnchoredPosition(rect->anchoredPosition() -
+                                  eng::Vec2(0, kPlaneButtonSpacing * static_cast<float>(_ListOfSwitchToPlaneButton.size())));
       button->_Plane = plane;
       if (eng::UiText* text = button->_Text.get()) text->text = word + " " + std::to_string(_PlaneCount);
       ++_PlaneCount;

@@ -20,7 +20,13 @@ constexpr float kLateStartDelay = 0.3f;
 game::BattleCommands* FactionController::BattleCommands() const { return _BattleCommands.get(); }
 
 void FactionController::RegisterSoldier(SoldierWW1* pSoldier) {
-  if (pSoldier) _FactionSoldiersWW1.emplace_back(pSoldier);
+  if (!pSoldier) return;
+  _FactionSoldiersWW1.emplace_back(pSoldier);
+  // An own plane that joins during the fight (one handed back by the player) gets its hand-over button too:
+  // the buttons are otherwise rebuilt only when a plane leaves, before the plane rebuilt in its place starts.
+  const GameController* hub = GameController::_I.get();
+  if (hub && hub->_BattleStarted && pSoldier->_Faction == GlobalEnums::Faction::Ally && pSoldier->fliesPlane())
+    NewPlaneSlide();
 }
 
 std::optional<eng::Vec3> FactionController::_AverageEnemyPosition() const {

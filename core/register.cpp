@@ -49,7 +49,6 @@
 #include "core/sprite_renderer_color_fade.hpp"
 #include "core/side_flag.hpp"
 #include "core/strategy_marker.hpp"
-#include "core/switch_to_plane_control_button.hpp"
 #include "core/tutorial_controller.hpp"
 #include "core/unit_type_records.hpp"
 #include "core/update_post_processing.hpp"
@@ -108,7 +107,6 @@ void registerCoreTypes() {
   eng::registerType<BattleCommands>("BattleCommands");
   eng::registerType<BattleCommands_Ally>("BattleCommands_Ally");
   eng::registerType<BattleCommands_Enemy>("BattleCommands_Enemy");
-  eng::registerType<SwitchToPlaneControlButton>("SwitchToPlaneControlButton");
 
   // Level set-up, build phase and money.
   LevelConfiguration::registerNames();

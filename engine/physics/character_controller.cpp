@@ -31,6 +31,9 @@ struct SweepHit {
 
 class Mover {
  public:
+  // The sweeps of the try being made record what they hit here, when set.
+  std::vector<SweepHit>* hits = nullptr;
+
   Mover(detail::WorldImpl& world, const CharacterController& cc, float radius, float halfSegment, float cosLimit)
       : world_(world), cc_(cc), shape_(radius, 2 * halfSegment), cosLimit_(cosLimit) {}
 
@@ -69,7 +72,10 @@ class Mover {
     const btTransform a(btQuaternion::getIdentity(), detail::toBt(from));
     const btTransform b(btQuaternion::getIdentity(), detail::toBt(from + delta));
     world_.query.convexSweepTest(&shape_, a, b, cb, 0);
-    if (out.hit) out.distance = cb.m_closestHitFraction * len;
+    if (out.hit) {
+      out.distance = cb.m_closestHitFraction * len;
+      if (hits && out.collider) hits->push_back(out);
+    }
     return out;
   }
 
@@ -203,6 +209,13 @@ class Mover {
 
 }  // namespace
 
+struct CharacterController::Touch {
+  Collider* collider;
+  uint64_t order;
+  Vec3 point;
+  Vec3 normal;
+};
+
 void CharacterController::setRadius(float radius) { reshape(radius_, std::max(0.0f, radius)); }
 
 void CharacterController::setHeight(float height) { reshape(height_, std::max(0.0f, height)); }
@@ -266,7 +279,10 @@ CollisionFlags CharacterController::move(const Vec3& motion) {
   const ColliderPose pose = computePose();
   float r, hs;
   scaled(pose.scale, r, hs);
-  const Mover mover(world, *this, r + skinWidth_, hs, std::cos(slopeLimit_ * math::kDeg2Rad));
+  Mover mover(world, *this, r + skinWidth_, hs, std::cos(slopeLimit_ * math::kDeg2Rad));
+
+  std::vector<SweepHit> hits;
+  if (reportContacts_) mover.hits = &hits;
 
   const Vec3 start = pose.position;
   Vec3 begin = start;
@@ -276,6 +292,7 @@ CollisionFlags CharacterController::move(const Vec3& motion) {
   Vec3 end = begin;
   CollisionFlags flags = kCollidedNone;
   if (!mover.attempt(end, motion, step, flags)) {
+    hits.clear();  // what the dropped try ran into was not reached
     end = begin;
     mover.attempt(end, motion, 0, flags);
   }
@@ -283,7 +300,36 @@ CollisionFlags CharacterController::move(const Vec3& motion) {
   flags_ = flags;
   const float dt = Time::deltaTime();
   velocity_ = dt > 0 ? (end - start) / dt : Vec3(0);
+  if (reportContacts_) {
+    std::vector<Touch> touches;
+    for (const SweepHit& h : hits) touches.push_back({h.collider->collider, h.collider->order, h.point, h.normal});
+    reportTouches(touches);
+  }
   return flags;
+}
+
+void CharacterController::reportTouches(const std::vector<Touch>& touches) {
+  std::vector<uint64_t> now;
+  std::vector<Contact> fresh;
+  for (const Touch& t : touches) {
+    if (std::find(now.begin(), now.end(), t.order) != now.end()) continue;
+    now.push_back(t.order);
+    if (std::find(touched_.begin(), touched_.end(), t.order) != touched_.end()) continue;
+    Contact c;
+    c.collider = t.collider;
+    c.body = t.collider->attachedBody();
+    c.node = c.body ? &c.body->object() : &t.collider->object();
+    c.relativeVelocity = velocity_;
+    c.points.push_back({t.point, t.normal, 0, this, t.collider});
+    fresh.push_back(std::move(c));
+  }
+  touched_ = std::move(now);
+  // Handlers may destroy objects; that takes effect at the end of the frame, so the pointers hold here.
+  for (Contact& c : fresh)
+    for (Component* comp : object().getComponents<Component>()) {
+      if (comp->isDestroying()) continue;
+      if (auto* l = dynamic_cast<PhysicsListener*>(comp)) l->onContact(c);
+    }
 }
 
 }  // namespace eng

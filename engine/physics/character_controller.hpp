@@ -7,6 +7,13 @@
 // up to stepOffset while grounded, and moves the object by what it achieved. For everything else the
 // controller is a collider: queries hit it, triggers report it (it counts as a body for the trigger rule),
 // and rigid bodies collide with it as with a kinematic capsule.
+//
+// A kinematic capsule gets no contacts from the dynamics world for what does not move. A controller with
+// reportContacts set gets onContact (on its own object) from its moves instead: once for each collider a
+// move runs into that the move before did not, with the point and the normal of the first hit.
+#include <cstdint>
+#include <vector>
+
 #include "engine/physics/collider.hpp"
 
 namespace eng {
@@ -27,6 +34,8 @@ class CharacterController : public Collider {
   void setSkinWidth(float width);
   float minMoveDistance() const { return minMoveDistance_; }  // shorter moves are not made
   void setMinMoveDistance(float distance);
+  bool reportContacts() const { return reportContacts_; }
+  void setReportContacts(bool report) { reportContacts_ = report; }
 
   // Moves by `motion` (world, metres), sliding along what it meets, and returns what it touched.
   CollisionFlags move(const Vec3& motion);
@@ -37,7 +46,7 @@ class CharacterController : public Collider {
   Vec3 velocity() const { return velocity_; }
 
   // Content fields: "center" (from Collider), "radius", "height", "slopeLimit", "stepOffset", "skinWidth",
-  // "minMoveDistance".
+  // "minMoveDistance", "reportContacts".
   static void describe(Binder<CharacterController>& b);
 
  protected:
@@ -51,6 +60,8 @@ class CharacterController : public Collider {
 
  private:
   void scaled(const Vec3& scale, float& radius, float& halfSegment) const;
+  struct Touch;
+  void reportTouches(const std::vector<Touch>& touches);
 
   float radius_ = 0.5f;
   float height_ = 2;
@@ -58,6 +69,8 @@ class CharacterController : public Collider {
   float stepOffset_ = 0.3f;
   float skinWidth_ = 0.08f;
   float minMoveDistance_ = 0.001f;
+  bool reportContacts_ = false;
+  std::vector<uint64_t> touched_;  // creation order of what the last move ran into (reportContacts only)
   CollisionFlags flags_ = kCollidedNone;
   Vec3 velocity_{0, 0, 0};
 };

@@ -100,7 +100,9 @@ void CharacterController::describe(Binder<CharacterController>& b) {
       .property<float>("skinWidth", [](const CharacterController& c) { return c.skinWidth(); },
                        [](CharacterController& c, float v) { c.setSkinWidth(v); })
       .property<float>("minMoveDistance", [](const CharacterController& c) { return c.minMoveDistance(); },
-                       [](CharacterController& c, float v) { c.setMinMoveDistance(v); });
+                       [](CharacterController& c, float v) { c.setMinMoveDistance(v); })
+      .property<bool>("reportContacts", [](const CharacterController& c) { return c.reportContacts(); },
+                      [](CharacterController& c, bool v) { c.setReportContacts(v); });
 }
 
 void registerPhysicsTypes() {

@@ -12,6 +12,7 @@
 #include "engine/ui/touch_controls.hpp"
 #include "engine/ui/ui_button.hpp"
 #include "engine/ui/ui_canvas.hpp"
+#include "engine/ui/ui_component_switch.hpp"
 #include "engine/ui/ui_events.hpp"
 #include "engine/ui/ui_graphic.hpp"
 #include "engine/ui/ui_group.hpp"
@@ -67,6 +68,7 @@ void registerUiTypes() {
   registerType<TouchPad>("TouchPad");
   registerType<TouchButton>("TouchButton");
   registerType<UiPanelSwitch>("UiPanelSwitch");
+  registerType<UiComponentSwitch>("UiComponentSwitch");
 
   for (const char* suffix : {".ttf", ".otf"})
     addFileCheck(suffix, [](Content& content, const std::string& path, Diagnostics& diag) {

@@ -6,7 +6,9 @@
 #include "core/game_types.hpp"
 #include "core/ranks.hpp"
 #include "engine/content/content.hpp"
+#include "engine/audio/audio_source.hpp"
 #include "engine/content/instantiate.hpp"
+#include "engine/render/camera.hpp"
 #include "engine/runtime/layers.hpp"
 #include "tests/battlefield/gun_fixture.hpp"
 #include "units/soldier_ww1_artillery_crew.hpp"
@@ -129,6 +131,23 @@ TEST(ShippedFieldGun, SpawnsItsCrewAtItsSpawnPointsAndHasAFirstPersonBody) {
   const auto* controller = dynamic_cast<const FpsController_Artillery*>(body->_FpsController.get());
   ASSERT_NE(controller, nullptr);
   for (const eng::Ref<eng::Object>& post : controller->crewPositions) EXPECT_TRUE(post);
+  // What the first-person gun needs to be served, laid, fired, driven and kept on the ground.
+  ASSERT_EQ(controller->groundRaycastPoints.size(), 4u);
+  for (const eng::Ref<eng::Object>& point : controller->groundRaycastPoints) EXPECT_TRUE(point);
+  EXPECT_NE(controller->groundLayer, 0u);
+  EXPECT_NE(controller->obstacleMask, 0u);
+  EXPECT_FALSE(controller->_backwardCollisionPoints.empty());
+  EXPECT_FALSE(controller->_collisionBoxes.empty());
+  EXPECT_TRUE(controller->artilleryProjectileTemplate);
+  EXPECT_TRUE(controller->_ShootingTransform);
+  EXPECT_TRUE(controller->_BarrelBoltMechanism);
+  EXPECT_TRUE(controller->_Visual);
+  EXPECT_TRUE(controller->_TankTurret && controller->_TankTurretCannon);
+  EXPECT_TRUE(controller->_ShootingTransform->transform().isChildOf(controller->_TankTurretCannon->transform()));
+  EXPECT_TRUE(controller->wheelMovementAudioSource && controller->horizontalRotationAudioSource &&
+              controller->verticalRotationAudioSource);
+  EXPECT_TRUE(controller->cameraTransform && controller->_WeaponCamera);
+  EXPECT_FALSE(controller->_UnitCanInteract);
   ASSERT_TRUE(rank->_TemplateSoldiersRank);
   EXPECT_NE(dynamic_cast<const ArtilleryUnit*>(rank->_TemplateSoldiersRank.get()), nullptr);
 

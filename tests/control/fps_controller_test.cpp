@@ -96,9 +96,9 @@ TEST(FpsControllerSteps, OwnStepsReplaceTheBasesAndTheBaseStepsReachTheSlots) {
   }
 }
 
-// The field-gun and machine-gun controllers have their own creation steps: until their work fills them in they
-// take no camera (a hand-back destroys a field gun's camera, which must never be the scene's) and
-// neither walk nor look.
+// The field-gun controller has its own creation step: it takes no camera of the scene (a hand-back destroys a
+// field gun's camera, which must never be the scene's), and a gun without its posts, carriage or ground points
+// neither walks nor looks.
 template <class Controller>
 void expectStandInStill() {
   FpsOptions o;
@@ -116,7 +116,7 @@ void expectStandInStill() {
   EXPECT_EQ(w.walkingSounds(), 0);
 }
 
-TEST(FpsControllerSteps, TheFieldGunStandInNeitherTakesTheSceneCameraNorWalks) {
+TEST(FpsControllerSteps, TheFieldGunNeitherTakesTheSceneCameraNorWalks) {
   expectStandInStill<FpsController_Artillery>();
 }
 

@@ -17,6 +17,7 @@
 #include "engine/render/line_renderer.hpp"
 #include "engine/render/particle_system.hpp"
 #include "tests/control/fps_fixture.hpp"
+#include "tests/control/recording_units.hpp"
 #include "units/auto_shoot_target.hpp"
 #include "units/bone.hpp"
 #include "units/soldier_ww1_military_vehicle.hpp"
@@ -29,32 +30,9 @@ using testing_fps::FpsOptions;
 using testing_fps::FpsWorld;
 using Faction = GlobalEnums::Faction;
 
-struct Damage {
-  int amount;
-  GlobalEnums::TypeOfDamage kind;
-};
-
-// A soldier that only notes the damage it takes: no thinking, no death.
-struct RecordingSoldier : SoldierWW1_Soldier {
-  std::vector<Damage> taken;
-  void onCreate() override {}
-  void onStart() override {}
-  void onFrame() override {}
-  void TakeDamage(int pDamage, GlobalEnums::TypeOfDamage type) override { taken.push_back({pDamage, type}); }
-};
-
-struct RecordingVehicle : SoldierWW1_MilitaryVehicle {
-  std::vector<Damage> taken;
-  void onStart() override {}
-  void onFrame() override {}
-  void TakeDamage(int pDamage, GlobalEnums::TypeOfDamage type) override { taken.push_back({pDamage, type}); }
-  void FindNearestEnemy() override {}
-  void Die(GlobalEnums::TypeOfDamage) override {}
-  void SetStartCommand() override {}
-  void UpdateBehavior() override {}
-  void UpdateShooting() override {}
-  void Shoot() override {}
-};
+using testing_units::Damage;
+using testing_units::RecordingSoldier;
+using testing_units::RecordingVehicle;
 
 struct HittableProp : eng::Component, IHittable {
   std::vector<int> hits;

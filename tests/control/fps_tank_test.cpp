@@ -31,6 +31,7 @@
 #include "engine/ui/register.hpp"
 #include "engine/ui/ui_graphic.hpp"
 #include "engine/ui/ui_group.hpp"
+#include "tests/control/recording_units.hpp"
 #include "tests/core/hub_fixture.hpp"
 #include "units/auto_shoot_target.hpp"
 #include "units/bone.hpp"
@@ -44,31 +45,9 @@ namespace {
 
 using Faction = GlobalEnums::Faction;
 
-struct Damage {
-  int amount;
-  GlobalEnums::TypeOfDamage kind;
-};
-
-struct RecordingSoldier : SoldierWW1_Soldier {
-  std::vector<Damage> taken;
-  void onCreate() override {}
-  void onStart() override {}
-  void onFrame() override {}
-  void TakeDamage(int pDamage, GlobalEnums::TypeOfDamage type) override { taken.push_back({pDamage, type}); }
-};
-
-struct RecordingVehicle : SoldierWW1_MilitaryVehicle {
-  std::vector<Damage> taken;
-  void onStart() override {}
-  void onFrame() override {}
-  void TakeDamage(int pDamage, GlobalEnums::TypeOfDamage type) override { taken.push_back({pDamage, type}); }
-  void FindNearestEnemy() override {}
-  void Die(GlobalEnums::TypeOfDamage) override {}
-  void SetStartCommand() override {}
-  void UpdateBehavior() override {}
-  void UpdateShooting() override {}
-  void Shoot() override {}
-};
+using testing_units::Damage;
+using testing_units::RecordingSoldier;
+using testing_units::RecordingVehicle;
 
 constexpr int kDamage = 120;
 constexpr float kMass = 25000;

@@ -9,7 +9,7 @@
 #include "core/battle_commands_ally.hpp"
 #include "core/battle_commands_enemy.hpp"
 #include "core/faction_controller.hpp"
-#include "core/switch_to_plane_control_button.hpp"
+#include "control/switch_to_plane_control_button.hpp"
 #include "core/tutorial_controller.hpp"
 #include "core/voiceover_manager.hpp"
 #include "engine/ui/ui_graphic.hpp"

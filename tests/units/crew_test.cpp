@@ -353,8 +353,6 @@ TEST(ArtilleryCrew, ADeadMemberLeavesThePlayersGunItServes) {
   w.playersGun()->SetArtillerymen({m});
   m->Die(GlobalEnums::TypeOfDamage::Normal);
   m->Die(GlobalEnums::TypeOfDamage::Normal);
-  ASSERT_EQ(w.playersGun()->unregisteredCrew().size(), 1u);
-  EXPECT_EQ(w.playersGun()->unregisteredCrew()[0].get(), m);
   EXPECT_TRUE(w.playersGun()->GetCrewMembers().empty());
   EXPECT_FALSE(listed(*w.ally(), m));
   EXPECT_TRUE(m->_DeathCounted);

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "engine/base/log.hpp"
+#include "engine/io/application_folder.hpp"
 #include "engine/io/data_folder.hpp"
 #include "tests/engine/io/support.hpp"
 
@@ -48,6 +49,20 @@ TEST(DataFolder, ChosenByFlagThenEnvironmentThenXdgThenHome) {
   const Path cwd = std::filesystem::current_path();
   EXPECT_EQ(chooseDataFolder("data/x", lookupIn({})), cwd / "data" / "x");
   EXPECT_EQ(chooseDataFolder("", lookupIn({{"WW_DATA_DIR", "d"}})), cwd / "d");
+}
+
+// The application's folder is the program's own unless the setting names another; never the data folder.
+TEST(ApplicationFolder, TheSettingElseTheProgramsOwnFolder) {
+  EXPECT_EQ(chooseApplicationFolder(lookupIn({{"WW_APP_FOLDER", "/opt/shots"}})), Path("/opt/shots"));
+  EXPECT_EQ(chooseApplicationFolder(lookupIn({{"WW_APP_FOLDER", "shots"}})), std::filesystem::current_path() / "shots");
+  const auto own = chooseApplicationFolder(lookupIn({{"WW_APP_FOLDER", ""}, {"WW_DATA_DIR", "/srv/ww"}}));
+  ASSERT_TRUE(own);
+  EXPECT_EQ(*own, std::filesystem::read_symlink("/proc/self/exe").parent_path());
+
+  setApplicationFolder("/tmp/elsewhere");
+  EXPECT_EQ(applicationFolder(), Path("/tmp/elsewhere"));
+  setApplicationFolder({});
+  EXPECT_EQ(applicationFolder(), chooseApplicationFolder().value_or(Path()));
 }
 
 class DataFolderOnDisk : public test::TempFolder {};

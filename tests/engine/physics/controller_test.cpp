@@ -124,5 +124,28 @@ TEST_F(Controller, BodiesBumpIntoIt) {
   EXPECT_GT(rb->velocity().x, -5.0f);
 }
 
+TEST_F(Controller, ReportsWhatItRunsIntoOnlyWhenAsked) {
+  box("wall", {2, 1, 0}, {1, 4, 40});  // face at x = 1.5
+  Log log;
+  auto* l = cc->object().addComponent<Listener>();
+  l->log = &log;
+  walk(Vec3(0), 3);
+  walk({0.1f, 0, 0}, 20);
+  EXPECT_TRUE(l->contacts.empty());  // static things never touch a kinematic capsule by themselves
+
+  cc->setReportContacts(true);
+  walk({0.1f, 0, 0}, 5);  // pressed against the wall, standing on the floor
+  walk({-0.1f, 0.05f, 0}, 3);  // away from both
+  cc->move({0.6f, 0, 0});      // back into the wall alone
+  EXPECT_EQ(log, (Log{"walker contact wall", "walker contact floor", "walker contact wall"}));
+  ASSERT_EQ(l->contacts.size(), 3u);
+  const Contact& c = l->contacts.front();
+  EXPECT_EQ(c.node, &c.collider->object());  // no body
+  ASSERT_EQ(c.points.size(), 1u);
+  EXPECT_EQ(c.points[0].thisCollider, cc);
+  EXPECT_NEAR(c.points[0].normal.x, -1.0f, 1e-3f);  // pushes the capsule away from the wall
+  l->log = nullptr;  // the log goes before the scene
+}
+
 }  // namespace
 }  // namespace eng::test
