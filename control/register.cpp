@@ -36,6 +36,8 @@
 #include "control/orbit_chase_camera.hpp"
 #include "control/car_light_manager.hpp"
 #include "control/drop_in_engine_audio.hpp"
+#include "control/engine_audio_profile.hpp"
+#include "control/engine_layers_mixer.hpp"
 #include "engine/content/binder.hpp"
 
 namespace game {
@@ -98,6 +100,17 @@ void registerControlTypes() {
   eng::registerType<CarLightManager>("CarLightManager");
   eng::registerType<OrbitChaseCamera>("OrbitChaseCamera");
   eng::registerType<DropInEngineAudio>("DropInEngineAudio");
+  eng::registerEnum<DropInEngineAudio::ThrottleGate>("DropInEngineAudio.ThrottleGate",
+                                                     {{"Any", DropInEngineAudio::ThrottleGate::Any},
+                                                      {"OnThrottle", DropInEngineAudio::ThrottleGate::OnThrottle},
+                                                      {"OffThrottle", DropInEngineAudio::ThrottleGate::OffThrottle}});
+  eng::registerType<EngineLayersMixer>("EngineLayersMixer");
+  eng::registerEnum<EngineAudio::ThrottleGate>("EngineAudio.ThrottleGate",
+                                               {{"Any", EngineAudio::ThrottleGate::Any},
+                                                {"OnThrottle", EngineAudio::ThrottleGate::OnThrottle},
+                                                {"OffThrottle", EngineAudio::ThrottleGate::OffThrottle}});
+  eng::registerType<EngineAudio::EngineAudioProfile>("EngineAudio.EngineAudioProfile");
+  eng::registerType<EngineAudio::EngineLayerDefinition>("EngineAudio.EngineLayerDefinition");
   addShotEffectLifetimeCheck();
 }
 }  // namespace game

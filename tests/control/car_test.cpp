@@ -226,8 +226,8 @@ TEST(Car, DriveTorqueFollowsTheSpeedCurveAndTheLowSpeedShareSplitOverTheDrivenWh
   EXPECT_GT(f.car->torqueBySpeed.evaluate(10), 0.9f);  // the ease-in-out is flat at its start
   EXPECT_FLOAT_EQ(f.car->torqueBySpeed.evaluate(200), 0.4f);
   // The engine sound hears the pedal and the speed in metres per second.
-  EXPECT_EQ(f.car->_DropInEngineAudio->lastThrottle, 1);
-  EXPECT_NEAR(f.car->_DropInEngineAudio->lastSpeed, 10 / 3.6f, 0.01f);
+  EXPECT_EQ(f.car->_DropInEngineAudio->throttle01, 1);
+  EXPECT_NEAR(f.car->_DropInEngineAudio->speedMps, 10 / 3.6f, 0.01f);
 }
 
 TEST(Car, TheHandbrakeGivesNoDriveAndHoldsTheRearWheels) {

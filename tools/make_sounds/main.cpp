@@ -121,6 +121,19 @@ Clip engine(double baseHz, int cycles, double rumble, std::uint32_t seed) {
   return c;
 }
 
+// A throttle blip: an engine note swept up from `fromHz` to `toHz`, growling, and dying away.
+Clip roar(double fromHz, double toHz, double length, std::uint32_t seed) {
+  double phase = 0;
+  Clip c = make(11025, length, [&](double t, Noise& n) {
+    phase += (fromHz + (toHz - fromHz) * std::min(1.0, t / (0.4 * length))) / 11025;
+    const double saw = 2 * (phase - std::floor(phase)) - 1;
+    return env(t, 0.03, 0.25 * length) * static_cast<float>(0.7 * saw + 0.3 * n.next());
+  }, seed);
+  lowPass(c, toHz * 6);
+  normalise(c, 0.8f);
+  return c;
+}
+
 // A slow chord progression as a music bed; whole bars, so it loops.
 Clip music(std::vector<std::vector<double>> chords, double barSeconds, float brightness) {
   Clip c = make(11025, barSeconds * chords.size(), [&](double t, Noise&) {
@@ -326,6 +339,13 @@ int main(int argc, char** argv) {
       }, 35));
   put("tank_engine", engine(30, 30, 0.25, 41));
   put("plane_engine", engine(55, 55, 0.1, 42));
+  // The car's engine layers, from idle to near the redline; the engine sound pitches them between.
+  put("car_engine_idle", engine(35, 21, 0.2, 61));
+  put("car_engine_low", engine(55, 33, 0.15, 62));
+  put("car_engine_mid", engine(80, 48, 0.12, 63));
+  put("car_engine_high", engine(120, 72, 0.1, 64));
+  put("engine_roar_1", roar(45, 110, 0.7, 65));
+  put("engine_roar_2", roar(40, 95, 0.8, 66));
   put("footstep", make(22050, 0.12, [](double t, Noise& n) { return env(t, 0.004, 0.025) * n.next(); }, 51));
   put("click", make(22050, 0.05, [](double t, Noise&) {
         return env(t, 0.001, 0.008) * static_cast<float>(std::sin(2 * kPi * 1800 * t));
