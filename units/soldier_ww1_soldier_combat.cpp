@@ -84,7 +84,6 @@ eng::Vec3 shotAimPoint(const SoldierWW1& target) {
 // Seconds a dead body's bone must lie still before it sleeps (a living body's default is 2 s): a battle
 // with artillery and bombs leaves hundreds of fallen bones at once.
 constexpr float kBoneSleepDelay = 0.4f;
-constexpr float kBoneAngularDrag = 20.0f;
 
 // Stops the physics of a dead body's bones, keeping what is seen: nothing of a ragdoll is left to simulate.
 void stripBonePhysics(eng::Object& bone) {
@@ -289,14 +288,16 @@ void SoldierWW1_Soldier::Die(GlobalEnums::TypeOfDamage typeOfDamage) {
     eng::Object& o = bone->object();
     boneObjects.emplace_back(&o);
     if (deadLayer >= 0) o.setLayer(deadLayer);
-    if (eng::Collider* collider = o.getComponent<eng::Collider>()) collider->setTrigger(false);
+    eng::Collider* collider = o.getComponent<eng::Collider>();
+    if (collider) collider->setTrigger(false);
     if (eng::RigidBody* body = o.getComponent<eng::RigidBody>()) {
       body->setKinematic(false);
       body->setVelocity(eng::Vec3{0, 0, 0});
       // A fallen bone that has come to rest stays there: asleep it costs nothing until it is hit again.
-      // The head is a lone sphere with no neck to hold it, which would otherwise roll on for ever.
       body->setSleepDelay(kBoneSleepDelay);
-      body->setAngularDrag(kBoneAngularDrag);
+      // The head is a lone ball with no neck to hold it: free to turn, it would roll down every slope for
+      // the rest of the battle. It slides and stops instead.
+      if (dynamic_cast<eng::SphereCollider*>(collider)) body->setFreezeRotation(true);
     }
   }
 
