@@ -81,19 +81,31 @@ eng::Vec3 shotAimPoint(const SoldierWW1& target) {
   return at;
 }
 
+// Seconds a dead body's bone must lie still before it sleeps (a living body's default is 2 s): a battle
+// with artillery and bombs leaves hundreds of fallen bones at once.
+constexpr float kBoneSleepDelay = 0.4f;
+
 // Stops the physics of a dead body's bones, keeping what is seen: nothing of a ragdoll is left to simulate.
 void stripBonePhysics(eng::Object& bone) {
   for (eng::RigidBody* body : bone.getComponents<eng::RigidBody>()) eng::destroy(body);
   for (eng::Collider* collider : bone.getComponents<eng::Collider>()) eng::destroy(collider);
 }
 
-// Left on a dead soldier's object: the ragdoll falls for a while, then its bones lose their bodies and
-// colliders. Without it every corpse of a long battle would stay a live ragdoll.
+// Left on a dead soldier's object: the ragdoll falls, and each bone loses its body and collider once it
+// has come to rest (or at the latest after the delay). Without it every corpse of a long battle would stay
+// a live ragdoll; a bone left to lie still is woken again by every soldier who walks past it.
 class DeadBodyCleanup : public eng::Component {
  public:
   std::vector<eng::Ref<eng::Object>> bones;
 
-  void begin(float delay) { schedule("DestroyBones", &DeadBodyCleanup::DestroyBones, delay); }
+  void begin(float delay) {
+    for (const eng::Ref<eng::Object>& bone : bones) {
+      const eng::Object* o = bone.get();
+      places_.push_back(o ? o->transform().position() : eng::Vec3(0));
+    }
+    schedule("DestroyBones", &DeadBodyCleanup::DestroyBones, delay);
+    scheduleRepeating("StripSettledBones", &DeadBodyCleanup::StripSettledBones, kSettleCheck, kSettleCheck);
+  }
 
   void DestroyBones() {
     for (const eng::Ref<eng::Object>& bone : bones)
@@ -101,6 +113,29 @@ class DeadBodyCleanup : public eng::Component {
     bones.clear();
     eng::destroy(this);
   }
+
+  // A bone that has not moved since the last look lies where it fell.
+  void StripSettledBones() {
+    bool moving = false;
+    for (size_t i = 0; i < bones.size(); ++i) {
+      eng::Object* o = bones[i].get();
+      if (!o) continue;
+      const eng::Vec3 at = o->transform().position();
+      if (eng::math::distance(at, places_[i]) <= kSettled) {
+        stripBonePhysics(*o);
+        bones[i] = {};
+      } else {
+        places_[i] = at;
+        moving = true;
+      }
+    }
+    if (!moving) DestroyBones();
+  }
+
+ private:
+  static constexpr float kSettleCheck = 0.25f;  // seconds between looks
+  static constexpr float kSettled = 0.01f;      // metres a bone at rest may have moved since the last look
+  std::vector<eng::Vec3> places_;
 };
 
 }  // namespace
@@ -284,10 +319,16 @@ void SoldierWW1_Soldier::Die(GlobalEnums::TypeOfDamage typeOfDamage) {
     eng::Object& o = bone->object();
     boneObjects.emplace_back(&o);
     if (deadLayer >= 0) o.setLayer(deadLayer);
-    if (eng::Collider* collider = o.getComponent<eng::Collider>()) collider->setTrigger(false);
+    eng::Collider* collider = o.getComponent<eng::Collider>();
+    if (collider) collider->setTrigger(false);
     if (eng::RigidBody* body = o.getComponent<eng::RigidBody>()) {
       body->setKinematic(false);
       body->setVelocity(eng::Vec3{0, 0, 0});
+      // A fallen bone that has come to rest stays there: asleep it costs nothing until it is hit again.
+      body->setSleepDelay(kBoneSleepDelay);
+      // The head is a lone ball with no neck to hold it: free to turn, it would roll down every slope for
+      // the rest of the battle. It slides and stops instead.
+      if (dynamic_cast<eng::SphereCollider*>(collider)) body->setFreezeRotation(true);
     }
   }
 

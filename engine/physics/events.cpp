@@ -9,7 +9,9 @@
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 #include <BulletCollision/CollisionDispatch/btConvexConcaveCollisionAlgorithm.h>
 #include <BulletCollision/CollisionDispatch/btManifoldResult.h>
+#include <BulletCollision/CollisionShapes/btBoxShape.h>
 #include <BulletCollision/CollisionShapes/btConcaveShape.h>
+#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
 #include <BulletCollision/CollisionShapes/btSphereShape.h>
 #include <BulletCollision/NarrowPhaseCollision/btGjkEpa2.h>
 
@@ -83,12 +85,65 @@ struct UntilTouch : btTriangleCallback {
 
 bool triangleSoup(int type) { return type == TERRAIN_SHAPE_PROXYTYPE || type == TRIANGLE_MESH_SHAPE_PROXYTYPE; }
 
+// A box sunk well into a height field (a tank's trigger, which reaches under its tracks) overlaps it for
+// certain when the ground straight above or below the box's centre lies inside the box, clear of every
+// face: the triangle holding that point cuts into the box, and the contact test finds every such
+// triangle touching. Found from the one or two triangles at the centre instead of a test of each
+// triangle under the box; anything less clear-cut goes to the full test.
+struct GroundInsideBox : btTriangleCallback {
+  btTransform toBox;     // the height field's frame into the box's
+  btVector3 half;        // the box's half extents less its margin and the clearance
+  btScalar x = 0, z = 0;  // the box's centre in the height field's frame
+  bool inside = false;
+  void processTriangle(btVector3* t, int, int) override {
+    if (inside) return;
+    // Where the vertical line through the centre meets the triangle, by its barycentric weights in x-z.
+    const btScalar d = (t[1].z() - t[2].z()) * (t[0].x() - t[2].x()) + (t[2].x() - t[1].x()) * (t[0].z() - t[2].z());
+    if (!(std::fabs(d) > 1e-12f)) return;
+    const btScalar w0 = ((t[1].z() - t[2].z()) * (x - t[2].x()) + (t[2].x() - t[1].x()) * (z - t[2].z())) / d;
+    const btScalar w1 = ((t[2].z() - t[0].z()) * (x - t[2].x()) + (t[0].x() - t[2].x()) * (z - t[2].z())) / d;
+    const btScalar w2 = 1 - w0 - w1;
+    if (!(w0 >= 0 && w1 >= 0 && w2 >= 0)) return;
+    const btVector3 onGround(x, w0 * t[0].y() + w1 * t[1].y() + w2 * t[2].y(), z);
+    const btVector3 q = toBox(onGround);
+    inside = std::fabs(q.x()) <= half.x() && std::fabs(q.y()) <= half.y() && std::fabs(q.z()) <= half.z();
+  }
+};
+
+bool boxSunkInGround(const btCollisionObject& box, const btCollisionObject& ground) {
+  constexpr btScalar kClearance = 0.05f;  // metres the ground point must lie inside every face
+  const auto* field = static_cast<const btHeightfieldTerrainShape*>(ground.getCollisionShape());
+  if (field->getUpAxis() != 1) return false;
+  const btVector3 half =
+      static_cast<const btBoxShape*>(box.getCollisionShape())->getHalfExtentsWithoutMargin() -
+      btVector3(kClearance, kClearance, kClearance);
+  if (!(half.x() > 0 && half.y() > 0 && half.z() > 0)) return false;
+  const btTransform boxInField = ground.getWorldTransform().inverseTimes(box.getWorldTransform());
+  GroundInsideBox walk;
+  walk.toBox = boxInField.inverse();
+  walk.half = half;
+  const btVector3 centre = boxInField.getOrigin();
+  walk.x = centre.x();
+  walk.z = centre.z();
+  btVector3 lo, hi;
+  box.getCollisionShape()->getAabb(boxInField, lo, hi);
+  constexpr btScalar kThin = 1e-3f;
+  field->processAllTriangles(&walk, btVector3(centre.x() - kThin, lo.y(), centre.z() - kThin),
+                             btVector3(centre.x() + kThin, hi.y(), centre.z() + kThin));
+  return walk.inside;
+}
+
 int concaveOverlap(btCollisionWorld& world, const btCollisionObject& a, const btCollisionObject& b) {
   const btCollisionShape* sa = a.getCollisionShape();
   const btCollisionShape* sb = b.getCollisionShape();
   if (!sa || !sb) return -1;
   const bool swapped = triangleSoup(sa->getShapeType()) && sb->isConvex();
   if (!swapped && !(sa->isConvex() && triangleSoup(sb->getShapeType()))) return -1;
+  if (const btCollisionShape* soupShape = swapped ? sa : sb;
+      soupShape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE &&
+      (swapped ? sb : sa)->getShapeType() == BOX_SHAPE_PROXYTYPE &&
+      boxSunkInGround(swapped ? b : a, swapped ? a : b))
+    return 1;
   const btCollisionObjectWrapper wa(nullptr, sa, &a, a.getWorldTransform(), -1, -1);
   const btCollisionObjectWrapper wb(nullptr, sb, &b, b.getWorldTransform(), -1, -1);
   const btCollisionObjectWrapper& convex = swapped ? wb : wa;

@@ -881,6 +881,11 @@ void WorldImpl::step(float dt) {
     b->preStepVelocity = fromBt(body.getLinearVelocity());
     b->preStepOrigin = body.getWorldTransform().getOrigin();
     if (rb.kinematic_ || !body.isActive()) continue;
+    // Bullet sends a body to sleep once it has rested for gDeactivationTime (2 s); a shorter delay counts
+    // each step of rest as that much more. A step that is not at rest resets the count inside Bullet.
+    if (rb.sleepDelay_ < RigidBody::kDefaultSleepDelay && body.getDeactivationTime() > 0)
+      body.setDeactivationTime(body.getDeactivationTime() +
+                               dt * (RigidBody::kDefaultSleepDelay / rb.sleepDelay_ - 1.0f));
     // Our drag: v' = (v + a dt) / (1 + drag dt), where a is what Bullet adds this step. Bullet's own damping
     // is off, so the velocity handed to it is chosen to land exactly there.
     const btVector3 a = body.getTotalForce() * body.getInvMass() + body.getGravity();

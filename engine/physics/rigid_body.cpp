@@ -205,6 +205,10 @@ void RigidBody::wakeUp() {
   if (inWorld(state_)) state_->body->activate(true);
 }
 
+void RigidBody::setSleepDelay(float seconds) {
+  sleepDelay_ = std::clamp(seconds, 0.02f, kDefaultSleepDelay);
+}
+
 void RigidBody::sleep() {
   if (!inWorld(state_) || kinematic_) return;
   state_->body->setLinearVelocity(btVector3(0, 0, 0));

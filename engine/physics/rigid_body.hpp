@@ -82,6 +82,12 @@ class RigidBody : public Component {
   bool isSleeping() const;
   void wakeUp();
   void sleep();
+  // How long a dynamic body must stay below the sleeping speeds (0.14 m/s, 0.1 rad/s) before it falls
+  // asleep, in seconds: Bullet's 2 s unless set lower (a corpse's bones settle for good, so they may sleep
+  // sooner and cost nothing until something wakes them).
+  static constexpr float kDefaultSleepDelay = 2.0f;
+  float sleepDelay() const { return sleepDelay_; }
+  void setSleepDelay(float seconds);  // clamped to [one physics step, kDefaultSleepDelay]
 
   // Content fields: "mass", "drag", "angularDrag", "isKinematic", "useGravity", "freezeRotation",
   // "centerOfMass", "automaticCenterOfMass", "maxAngularVelocity", "interpolate", "continuousCollision".
@@ -100,6 +106,7 @@ class RigidBody : public Component {
   float maxAngularVelocity_ = kUncappedSpin;
   bool interpolate_ = false;
   bool continuousCollision_ = false;
+  float sleepDelay_ = kDefaultSleepDelay;
   bool customCom_ = false;
   Vec3 com_{0, 0, 0};
   // Kept here while the world has no Bullet body for this one.

@@ -173,6 +173,29 @@ TEST(InfantryDeath, RunsOnceAlertsComradesNearbyAndLeavesARagdollThatLosesItsPhy
   }
 }
 
+TEST(InfantryDeath, FallenBonesLoseTheirPhysicsOnceAtRestAndTheHeadDoesNotRollAway) {
+  CombatOptions o;
+  o.soldiers = {{"Dying", Faction::Ally, {0, 0, 0}}, {"Foe", Faction::Enemy, {0, 0, 60}}};
+  CombatWorld w(o);
+  w.begin();
+  const eng::Vec3 fellAt = w.object("Dying")->transform().position();
+  std::map<std::string, float> startY;
+  for (const char* zone : {"Dying Head", "Dying Chest"}) startY[zone] = w.object(zone)->transform().position().y;
+  w.soldier("Dying")->Die(TypeOfDamage::Normal);
+  w.step(int(2.5f / CombatWorld::kDt));  // well short of the six seconds a falling bone may keep its body
+  for (const char* zone : {"Dying Head", "Dying Chest"}) {
+    SCOPED_TRACE(zone);
+    eng::Object* bone = w.object(zone);
+    ASSERT_NE(bone, nullptr);
+    EXPECT_EQ(bone->getComponent<eng::RigidBody>(), nullptr);
+    EXPECT_EQ(bone->getComponent<eng::Collider>(), nullptr);
+    const eng::Vec3 at = bone->transform().position();
+    EXPECT_LT(at.y, startY[zone] - 0.3f);  // fallen, not left hanging where the soldier stood
+    EXPECT_GT(at.y, 0.1f);                  // on the ground (or on the chest), not through it
+    EXPECT_LT(eng::math::distance(eng::Vec3(at.x, 0, at.z), eng::Vec3(fellAt.x, 0, fellAt.z)), 1.5f);
+  }
+}
+
 TEST(InfantryDeath, AFallenComradeRaisesTheDangerInAboutOneCaseInThreeAndSendsEnemiesToCoverOrOnTheOffense) {
   struct Case {
     const char* name;

@@ -230,9 +230,6 @@ TEST_F(Bodies, CollidersJoinAndLeaveBodiesAsTheHierarchyAndBodiesChange) {
   EXPECT_EQ(part->transform().position().y, leftAt);
 }
 
-}  // namespace
-}  // namespace eng::test
-
 namespace eng::test {
 namespace {
 
@@ -277,6 +274,48 @@ TEST_F(Bodies, AFastSmallBodyPassesAThinWallUnlessItsCollisionIsContinuous) {
     else
       EXPECT_GT(bullet->transform().position().z, 10.0f);
   }
+}
+
+}  // namespace
+}  // namespace eng::test
+
+TEST_F(Bodies, ASleepDelayShortensTheRestBeforeABodySleepsAndAHitWakesIt) {
+  box("ground", {0, -0.5f, 0}, {20, 1, 10});
+  auto dropAt = [&](float x) {
+    Object* crate = make("crate", {x, 1.5f, 0});
+    crate->addComponent<BoxCollider>();
+    return crate->addComponent<RigidBody>();
+  };
+  RigidBody* plain = dropAt(-4);
+  RigidBody* quick = dropAt(4);
+  quick->setSleepDelay(0.4f);
+  EXPECT_FLOAT_EQ(quick->sleepDelay(), 0.4f);
+  auto stepsUntilAsleep = [&](RigidBody* body) {
+    int steps = 0;
+    while (!body->isSleeping() && steps < 400) {
+      step();
+      ++steps;
+    }
+    return steps;
+  };
+  const int quickSteps = stepsUntilAsleep(quick);
+  EXPECT_FALSE(plain->isSleeping());
+  const int plainSteps = quickSteps + stepsUntilAsleep(plain);
+  ASSERT_LT(plainSteps, 400);
+  // Both land after the same fall; the plain one then rests Bullet's 2 s, the quick one 0.4 s.
+  EXPECT_NEAR(static_cast<float>(plainSteps - quickSteps) * kStep, 1.6f, 0.1f);
+  EXPECT_NEAR(quick->object().transform().position().y, 0.5f, 0.02f);
+
+  quick->addForce({0, 500, 0}, ForceMode::Impulse);  // knocked up again: awake until it rests once more
+  step();
+  EXPECT_FALSE(quick->isSleeping());
+  EXPECT_GT(quick->object().transform().position().y, 0.6f);
+
+  // Out of range delays are held to a physics step and to the default.
+  quick->setSleepDelay(0);
+  EXPECT_FLOAT_EQ(quick->sleepDelay(), 0.02f);
+  quick->setSleepDelay(5);
+  EXPECT_FLOAT_EQ(quick->sleepDelay(), RigidBody::kDefaultSleepDelay);
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 // The terrain collider against the physics world: rays, Bullet's own shape, bodies, and following the data.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
 
 #include "engine/base/random.hpp"
+#include "engine/physics/collider.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "engine/physics/rigid_body.hpp"
 #include "engine/runtime/runtime.hpp"
@@ -232,6 +234,48 @@ TEST_F(TerrainColliderTest, ClosestPointIsOnTheSurfaceNotJustBelow) {
   const Vec3 e = collider->closestPoint({-3, 0, 8});
   EXPECT_NEAR(e.x, 0, 1e-3f);
   EXPECT_NEAR(e.y, 0, 1e-3f);
+}
+
+// Counts the trigger's pairs with the terrain as they come and go.
+struct GroundPairs : Component, PhysicsListener {
+  int inside = 0;
+  void onTriggerEnter(Collider& other) override {
+    if (other.object().name() == "Terrain") ++inside;
+  }
+  void onTriggerExit(Collider& other) override {
+    if (other.object().name() == "Terrain") --inside;
+  }
+};
+
+TEST_F(TerrainColliderTest, ATankSizedTriggerMeetsTheGroundExactlyWhenTheOverlapTestSaysSo) {
+  Object* tank = rt.createObject("Tank");
+  tank->addComponent<RigidBody>()->setKinematic(true);
+  auto* box = tank->addComponent<BoxCollider>();
+  const Vec3 size{4.4f, 3.6f, 7.6f};
+  box->setSize(size);
+  box->setTrigger(true);
+  auto* pairs = tank->addComponent<GroundPairs>();
+  Random rng(11);
+  int sunk = 0, clear = 0;
+  for (int i = 0; i < 300; ++i) {
+    // Deep in the ground, just touching it, or just clear of it, level or tilted.
+    const float x = kOrigin.x + rng.rangeClosed(5, 27), z = kOrigin.z + rng.rangeClosed(5, 27);
+    const float tilt = i % 3 == 0 ? rng.rangeClosed(-20, 20) : 0.0f;
+    const Quat turn = math::euler(tilt, rng.rangeClosed(0, 360), 0.5f * tilt);
+    const float lift = i % 2 == 0 ? rng.rangeClosed(-1.5f, 0.5f)
+                       : i % 4 == 1 ? rng.rangeClosed(1.6f, 2.0f)
+                                    : rng.rangeClosed(2.2f, 3.5f);
+    const Vec3 at{x, groundUnder(x, z) + lift, z};
+    tank->transform().setPose(at, turn);
+    rt.step(kStep);
+    const std::vector<Collider*> met = world.overlapBox(at, size * 0.5f, turn);
+    const bool expected = std::find(met.begin(), met.end(), collider) != met.end();
+    SCOPED_TRACE(i);
+    ASSERT_EQ(pairs->inside, expected ? 1 : 0);
+    (expected ? sunk : clear)++;
+  }
+  EXPECT_GT(sunk, 100);
+  EXPECT_GT(clear, 25);
 }
 
 }  // namespace
