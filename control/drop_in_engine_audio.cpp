@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "control/engine_audio_profile.hpp"
 #include "engine/audio/audio_source.hpp"
 #include "engine/content/binder.hpp"
 #include "engine/runtime/time.hpp"
@@ -20,8 +21,7 @@ float smoothstep01(float x) { return x * x * (3 - 2 * x); }
 }  // namespace
 
 float DropInEngineAudio::Layer::NormalizeRPM(float rpm) const {
-  if (minRPM >= maxRPM) return 0;
-  return eng::math::clamp01((rpm - minRPM) / std::max(maxRPM - minRPM, 1.0f));
+  return EngineAudio::NormalizeBand(minRPM, maxRPM, rpm);
 }
 
 void DropInEngineAudio::SetSpeed(float metersPerSecond) { speedMps = std::max(0.0f, metersPerSecond); }

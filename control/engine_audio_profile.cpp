@@ -7,10 +7,12 @@
 
 namespace game::EngineAudio {
 
-float EngineLayerDefinition::NormalizeRPM(float rpm) const {
+float NormalizeBand(float minRPM, float maxRPM, float rpm) {
   if (minRPM >= maxRPM) return 0;
   return eng::math::clamp01((rpm - minRPM) / std::max(maxRPM - minRPM, 1.0f));
 }
+
+float EngineLayerDefinition::NormalizeRPM(float rpm) const { return NormalizeBand(minRPM, maxRPM, rpm); }
 
 void EngineLayerDefinition::describe(eng::Binder<EngineLayerDefinition>& b) {
   using L = EngineLayerDefinition;

@@ -17,6 +17,10 @@ namespace game::EngineAudio {
 
 enum class ThrottleGate { Any = 0, OnThrottle = 1, OffThrottle = 2 };
 
+// Where rpm lies in the band [minRPM, maxRPM], 0..1; 0 for an empty or reversed band. The divisor is kept
+// at 1 RPM or more, so a band a fraction of an RPM wide cannot blow up.
+float NormalizeBand(float minRPM, float maxRPM, float rpm);
+
 class EngineLayerDefinition {
  public:
   eng::Asset<eng::AudioClip> clip;

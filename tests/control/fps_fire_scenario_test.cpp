@@ -43,7 +43,7 @@ class FpsFireScenario : public ::testing::Test {
   }
 };
 
-using testing_control::pickRifleman;
+using testing_control::clickRifleman;
 
 // The nearest live enemy soldier's chest, seen from `from`.
 bool nearestEnemy(const eng::Vec3& from, eng::Vec3* at) {
@@ -133,11 +133,7 @@ TEST_F(FpsFireScenario, ATakenOverRiflemanTurnsToAnEnemyFiresKillsReloadsThrowsA
         return;
       }
       case Phase::Waiting: {
-        if (seconds < 12) return;
-        eng::Vec2 at;
-        if (!pickRifleman(&at)) return;
-        player.mouseMove(at);
-        player.click(0, at);
+        if (seconds < 12 || !clickRifleman(player)) return;
         return next(Phase::Clicked, "click");
       }
       case Phase::Clicked: {

@@ -1,12 +1,18 @@
 #pragma once
-// The sample battle's scenarios take over a rifleman by clicking him: this finds the one to click.
+// The sample battle's scenarios take over a rifleman by clicking him: this finds the one to click, clicks
+// him, and waits for his first-person body.
 #include <cmath>
+#include <cstdint>
+#include <set>
 
 #include "core/game_controller.hpp"
 #include "core/ranks.hpp"
+#include "core/mode_manager.hpp"
+#include "engine/input/input.hpp"
 #include "engine/math/math.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/runtime/runtime.hpp"
+#include "units/soldier_ww1_fps.hpp"
 #include "units/soldier_ww1_private.hpp"
 #include "units/unit_selector.hpp"
 
@@ -33,6 +39,32 @@ inline SoldierWW1_Private* pickRifleman(eng::Vec2* screen) {
     }
   }
   return best;
+}
+
+// Clicks the rifleman pickRifleman finds; false while none is in view. With `before`, every rifleman there is
+// gets noted first (the hand-back makes a new one, which a scenario tells apart from these).
+inline bool clickRifleman(eng::ScriptedInput& player, std::set<uint64_t>* before = nullptr) {
+  eng::Vec2 at;
+  if (!pickRifleman(&at)) return false;
+  if (before)
+    for (SoldierWW1_Private* s : eng::findObjectsOfType<SoldierWW1_Private>())
+      before->insert(eng::Ref<SoldierWW1_Private>(s).key());
+  player.mouseMove(at);
+  player.click(0, at);
+  return true;
+}
+
+enum class TakeOver { Waiting, Ready, Failed };
+
+// After the click: Ready 30 frames after the played body appeared (kept in `body`), Failed when none did
+// within 300 frames. `frames` counts the phase's frames; it restarts when the body appears.
+inline TakeOver awaitTakeOver(ModeManager& modes, eng::Ref<SoldierWW1_FPS>& body, int& frames) {
+  if (!modes.PlayingFpsCharacter()) return frames > 300 ? TakeOver::Failed : TakeOver::Waiting;
+  if (!body) {
+    body = modes.PlayingFpsCharacter();
+    frames = 0;
+  }
+  return frames < 30 ? TakeOver::Waiting : TakeOver::Ready;
 }
 
 }  // namespace game::testing_control

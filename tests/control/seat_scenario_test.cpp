@@ -31,7 +31,9 @@
 namespace game {
 namespace {
 
-using testing_control::pickRifleman;
+using testing_control::awaitTakeOver;
+using testing_control::clickRifleman;
+using testing_control::TakeOver;
 
 class SeatScenario : public ::testing::Test {
  protected:
@@ -121,25 +123,13 @@ TEST_F(SeatScenario, TheRiflemanMansTheGunDrivesTheCarAndEscapeGetsHimUpFirst) {
         return;
       }
       case Phase::Waiting: {
-        if (seconds < 5) return;
-        eng::Vec2 at;
-        if (!pickRifleman(&at)) return;
-        for (SoldierWW1_Private* s : eng::findObjectsOfType<SoldierWW1_Private>())
-          riflemenBefore.insert(eng::Ref<SoldierWW1_Private>(s).key());
-        player.mouseMove(at);
-        player.click(0, at);
+        if (seconds < 5 || !clickRifleman(player, &riflemenBefore)) return;
         return next(Phase::Clicked, "click");
       }
       case Phase::Clicked: {
-        if (!modes->PlayingFpsCharacter()) {
-          if (frames > 300) next(Phase::Done, "no take-over");
-          return;
-        }
-        if (!body) {
-          body = modes->PlayingFpsCharacter();
-          frames = 0;
-        }
-        if (frames < 30) return;
+        const TakeOver t = awaitTakeOver(*modes, body, frames);
+        if (t == TakeOver::Failed) return next(Phase::Done, "no take-over");
+        if (t == TakeOver::Waiting) return;
         return next(Phase::ToGun, "taken over");
       }
       case Phase::ToGun: {
