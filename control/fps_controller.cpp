@@ -23,6 +23,7 @@
 #include "control/i_interactable.hpp"
 #include "control/shell_ejector.hpp"
 #include "control/weapon_kick_back.hpp"
+#include "control/weapon_parts.hpp"
 #include "control/crosshair.hpp"
 #include "control/fps_canvas_update_buttons.hpp"
 #include "core/game_controller.hpp"
@@ -57,25 +58,9 @@ bool gameEnded() {
   return h && h->_GameEnded;
 }
 
-// The nearest hit of a fire or assist ray. A soldier's movement capsule encloses its hit bones and would take
-// every shot meant for them: the ray passes through it, as it passes through the soldier.
-std::optional<eng::RaycastHit> fireRay(const eng::Vec3& origin, const eng::Vec3& direction, float range,
-                                       eng::LayerMask mask) {
-  for (const eng::RaycastHit& hit : eng::physics().raycastAll(origin, direction, range, mask)) {
-    const bool soldierCapsule = dynamic_cast<const eng::CharacterController*>(hit.collider) &&
-                                hit.collider->object().getComponent<SoldierWW1_Soldier>();
-    if (!soldierCapsule) return hit;
-  }
-  return std::nullopt;
-}
-
 void setAlpha(Crosshair* crosshair, float alpha) {
   if (!crosshair) return;
   if (eng::UiGroup* group = crosshair->_CanvasGroup.get()) group->alpha = alpha;
-}
-
-void easeFieldOfView(eng::Camera* camera, float target, float t) {
-  if (camera) camera->fieldOfView += (target - camera->fieldOfView) * t;
 }
 
 }  // namespace
@@ -607,6 +592,29 @@ void FpsController::ResetAnimation() {
 }
 
 eng::Camera* FpsController::MainCamera() const { return mainCamera_.get(); }
+
+std::optional<eng::RaycastHit> FpsController::fireRay(const eng::Vec3& origin, const eng::Vec3& direction,
+                                                     float range, eng::LayerMask mask) {
+  for (const eng::RaycastHit& hit : eng::physics().raycastAll(origin, direction, range, mask)) {
+    const bool soldierCapsule = dynamic_cast<const eng::CharacterController*>(hit.collider) &&
+                                hit.collider->object().getComponent<SoldierWW1_Soldier>();
+    if (!soldierCapsule) return hit;
+  }
+  return std::nullopt;
+}
+
+void FpsController::easeFieldOfView(eng::Camera* camera, float target, float t) {
+  if (camera) camera->fieldOfView += (target - camera->fieldOfView) * t;
+}
+
+void FpsController::takeShotPitchChangers() {
+  SoldierWW1* soldier = _Soldier.get();
+  if (!soldier) return;
+  if (const eng::AudioSource* s = soldier->_ShotSoundAudioSource1.get())
+    soldier->_ShotAudioSource1pitch = s->object().getComponent<PitchChanger>();
+  if (const eng::AudioSource* s = soldier->_ShotSoundAudioSource2.get())
+    soldier->_ShotAudioSource2pitch = s->object().getComponent<PitchChanger>();
+}
 
 void FpsController::describe(eng::Binder<FpsController>& b) {
   using F = FpsController;

@@ -12,6 +12,7 @@
 //
 // A shot is a hit-scan ray from the weapon camera (or one rocket); after it the weapon cycles through the
 // reload or magazine-change animation, whose ends come back through animation events, and loads again.
+#include <optional>
 #include <string>
 
 #include "engine/math/math.hpp"
@@ -183,6 +184,15 @@ class FpsController : public eng::Component, public eng::PhysicsListener {
   static void describe(eng::Binder<FpsController>& b);
 
  protected:
+  // The nearest hit of a fire, shell or assist ray. A soldier's movement capsule encloses its hit bones and
+  // would take every shot meant for them: the ray passes through it, as it passes through the soldier.
+  static std::optional<eng::RaycastHit> fireRay(const eng::Vec3& origin, const eng::Vec3& direction, float range,
+                                                eng::LayerMask mask);
+  // Moves a camera's field of view the share `t` of the way to `target`.
+  static void easeFieldOfView(eng::Camera* camera, float target, float t);
+  // The pitch changers beside the body's two shot sound sources (the vehicle bodies take them at creation).
+  void takeShotPitchChangers();
+
   float pitchLimit() const { return _IsPlane ? kPlanePitchLimit : kPitchLimit; }
   // `rotation` clamped to the pitch limits and shown as the camera's local pitch.
   void applyPitch();

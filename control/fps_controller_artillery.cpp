@@ -103,12 +103,7 @@ void FpsController_Artillery::onCreate() {
 
   if (TPSRaycastCamera* pullIn = getComponentInChildren<TPSRaycastCamera>(true)) _TPSRaycastCamera = pullIn;
   if (eng::RigidBody* body = _RB.get()) body->setCenterOfMass(_CenterOfMass);
-  if (SoldierWW1* soldier = _Soldier.get()) {
-    if (const eng::AudioSource* s = soldier->_ShotSoundAudioSource1.get())
-      soldier->_ShotAudioSource1pitch = s->object().getComponent<PitchChanger>();
-    if (const eng::AudioSource* s = soldier->_ShotSoundAudioSource2.get())
-      soldier->_ShotAudioSource2pitch = s->object().getComponent<PitchChanger>();
-  }
+  takeShotPitchChangers();
 }
 
 void FpsController_Artillery::onStart() {

@@ -35,21 +35,6 @@ bool gameEnded() {
   return h && h->_GameEnded;
 }
 
-// The nearest hit of a gun ray. A soldier's movement capsule encloses its hit bones: the ray passes through it.
-std::optional<eng::RaycastHit> gunRay(const eng::Vec3& origin, const eng::Vec3& direction, float range,
-                                      eng::LayerMask mask) {
-  for (const eng::RaycastHit& hit : eng::physics().raycastAll(origin, direction, range, mask)) {
-    const bool soldierCapsule = dynamic_cast<const eng::CharacterController*>(hit.collider) &&
-                                hit.collider->object().getComponent<SoldierWW1_Soldier>();
-    if (!soldierCapsule) return hit;
-  }
-  return std::nullopt;
-}
-
-void easeFieldOfView(eng::Camera* camera, float target, float t) {
-  if (camera) camera->fieldOfView += (target - camera->fieldOfView) * t;
-}
-
 }  // namespace
 
 // --- Start ----------------------------------------------------------------------------------------------------
@@ -57,12 +42,7 @@ void easeFieldOfView(eng::Camera* camera, float target, float t) {
 void FpsController_Plane::onStart() {
   if (_SetsActualFpsInstance)
     if (GameController* h = hub()) h->_ActualFpsInstance = this;
-  if (SoldierWW1* soldier = _Soldier.get()) {
-    if (const eng::AudioSource* s = soldier->_ShotSoundAudioSource1.get())
-      soldier->_ShotAudioSource1pitch = s->object().getComponent<PitchChanger>();
-    if (const eng::AudioSource* s = soldier->_ShotSoundAudioSource2.get())
-      soldier->_ShotAudioSource2pitch = s->object().getComponent<PitchChanger>();
-  }
+  takeShotPitchChangers();
 }
 
 // --- Turning --------------------------------------------------------------------------------------------------
@@ -213,7 +193,7 @@ void FpsController_Plane::applyPlaneHit(const eng::RaycastHit& hit, bool groundE
 }
 
 void FpsController_Plane::castGunRay(const eng::Vec3& origin, const eng::Vec3& direction, bool groundEffects) {
-  if (const std::optional<eng::RaycastHit> hit = gunRay(origin, direction, _FpsRange, _HittingLayers))
+  if (const std::optional<eng::RaycastHit> hit = fireRay(origin, direction, _FpsRange, _HittingLayers))
     applyPlaneHit(*hit, groundEffects);
 }
 

@@ -52,21 +52,6 @@ void showCrosshair() {
       if (eng::UiGroup* group = crosshair->_CanvasGroup.get()) group->alpha = 1;
 }
 
-// A soldier's movement capsule encloses its hit bones: the ray passes through it, as the rifleman's does.
-std::optional<eng::RaycastHit> gunRay(const eng::Vec3& origin, const eng::Vec3& direction, float range,
-                                      eng::LayerMask mask) {
-  for (const eng::RaycastHit& hit : eng::physics().raycastAll(origin, direction, range, mask)) {
-    const bool soldierCapsule = dynamic_cast<const eng::CharacterController*>(hit.collider) &&
-                                hit.collider->object().getComponent<SoldierWW1_Soldier>();
-    if (!soldierCapsule) return hit;
-  }
-  return std::nullopt;
-}
-
-void ease(eng::Camera* camera, float target, float t) {
-  if (camera) camera->fieldOfView += (target - camera->fieldOfView) * t;
-}
-
 void moveLocalToward(eng::Object* node, const eng::Vec3& target, float t) {
   if (!node) return;
   eng::Transform& tr = node->transform();
@@ -186,7 +171,7 @@ void FpsController_Soldier_StaticMachinegun::PlayerFiring() {
     mount->transform().translate(eng::Vec3(0, 0, _MachinegunKickback), eng::Space::Self);
   if (weaponCamera) weaponCamera->transform().translate(eng::Vec3(0, 0, -_MachinegunKickback), eng::Space::Self);
 
-  const std::optional<eng::RaycastHit> hit = gunRay(origin, direction, _FpsRange, _HittingLayers);
+  const std::optional<eng::RaycastHit> hit = fireRay(origin, direction, _FpsRange, _HittingLayers);
   if (hit) applyGunHit(*hit);
 
   if (WeaponKickBack* kick = _WeaponKickBack.get()) kick->Kickback(_IsAiming);
@@ -268,13 +253,13 @@ void FpsController_Soldier_StaticMachinegun::onLateStep() {
   eng::Camera* mainCamera = MainCamera();
   const float zoom = eng::math::clamp01(2 * dt);
   if (!_IsAiming) {
-    ease(mainCamera, kFieldOfView, zoom);
-    ease(weaponCamera, kFieldOfView, zoom);
+    easeFieldOfView(mainCamera, kFieldOfView, zoom);
+    easeFieldOfView(weaponCamera, kFieldOfView, zoom);
     moveToward(_GunMover.get(), _WeaponNormalPosition.get(), eng::math::clamp01(_ExitAimingSpeed * dt));
   } else if (eng::Object* mover = _GunMover.get()) {
     moveToward(mover, _WeaponAimingPosition.get(), eng::math::clamp01(_AimingSpeed * dt));
-    ease(mainCamera, _ZoomedFieldOfView, zoom);
-    ease(weaponCamera, kAimingWeaponFieldOfView, zoom);
+    easeFieldOfView(mainCamera, _ZoomedFieldOfView, zoom);
+    easeFieldOfView(weaponCamera, kAimingWeaponFieldOfView, zoom);
   }
   RecoilReturningUpdate();
 }

@@ -61,22 +61,6 @@ float yawOf(const eng::Vec3& direction) {
   return yaw >= 360 ? yaw - 360 : yaw;
 }
 
-// The nearest hit of a shell or assist ray. A soldier's movement capsule encloses its hit bones and would
-// take every shell meant for them: the ray passes through it, as it passes through the soldier.
-std::optional<eng::RaycastHit> shellRay(const eng::Vec3& origin, const eng::Vec3& direction, float range,
-                                        eng::LayerMask mask) {
-  for (const eng::RaycastHit& hit : eng::physics().raycastAll(origin, direction, range, mask)) {
-    const bool soldierCapsule = dynamic_cast<const eng::CharacterController*>(hit.collider) &&
-                                hit.collider->object().getComponent<SoldierWW1_Soldier>();
-    if (!soldierCapsule) return hit;
-  }
-  return std::nullopt;
-}
-
-void easeFieldOfView(eng::Camera* camera, float target, float t) {
-  if (camera) camera->fieldOfView += (target - camera->fieldOfView) * t;
-}
-
 void hideHubCrosshair() {
   const GameController* h = hub();
   if (const Crosshair* crosshair = h ? h->_Crosshair.get() : nullptr)
@@ -135,12 +119,7 @@ void FpsController_Tank::onCreate() {
   if (const eng::Object* crosshair = _TankCustomCrosshair.get())
     _TankCustomCrosshairImage = crosshair->getComponentInChildren<eng::UiImage>(true);
   if (eng::RigidBody* body = _RB.get()) body->setCenterOfMass(_CenterOfMass);
-  if (SoldierWW1* soldier = _Soldier.get()) {
-    if (const eng::AudioSource* s = soldier->_ShotSoundAudioSource1.get())
-      soldier->_ShotAudioSource1pitch = s->object().getComponent<PitchChanger>();
-    if (const eng::AudioSource* s = soldier->_ShotSoundAudioSource2.get())
-      soldier->_ShotAudioSource2pitch = s->object().getComponent<PitchChanger>();
-  }
+  takeShotPitchChangers();
 
   _CameraYaw = _CameraPitch = _TurretTargetWorldYaw = _CannonTargetPitch = 0;
 }
@@ -445,7 +424,7 @@ void FpsController_Tank::PlayerFiring() {
   const SoldierWW1* shooter = _Soldier.get();
   const int damage = shooter ? shooter->_Damage : 0;
 
-  const std::optional<eng::RaycastHit> hit = shellRay(g.position(), forward, _FpsRange, _HittingLayers);
+  const std::optional<eng::RaycastHit> hit = fireRay(g.position(), forward, _FpsRange, _HittingLayers);
   if (hit) {
     if (!_NearestShootingPart && !_ShotTransforms.empty()) _NearestShootingPart = _ShotTransforms.front();
     eng::Object* node = hit->node;
@@ -510,7 +489,7 @@ void FpsController_Tank::ShootingAssistStep() {
   const eng::Object* gun = _TankTurretCannon.get();
   if (!h || !gun) return;
   const std::optional<eng::RaycastHit> hit =
-      shellRay(gun->transform().position(), gun->transform().forward(), _FpsRange * kAssistRangeShare,
+      fireRay(gun->transform().position(), gun->transform().forward(), _FpsRange * kAssistRangeShare,
                h->_FpsAutoShootLayermask);
   if (!hit || !hit->collider) {
     _RequiredAutoShootingTimer = 0;
