@@ -587,13 +587,17 @@ TEST(SwitchToPlaneControlButton, ShowsThePlanesPictureAndStartsTheTakeOverOfALiv
   EXPECT_EQ(picture->sprite, fighter._LightboxViewImage);
   EXPECT_TRUE(p1->isScheduled("ChangeIntoSoldier"));
 
-  // A plane gone since its button was made is not taken over.
-  SwitchToPlaneControlButton* second = w.allyCommands()->_ListOfSwitchToPlaneButton[1].get();
+  // A plane gone since its button was made cannot be taken over: its button goes with it, and the buttons
+  // made again name only the planes still there.
+  const eng::Ref<SwitchToPlaneControlButton> second = w.allyCommands()->_ListOfSwitchToPlaneButton[1];
   auto* p2 = w.unit<SoldierWW1_Plane>("P2");
   w.runtime().destroy(&p2->object());
   w.step();
-  second->SwitchToPlane();
-  EXPECT_EQ(second->_Plane.get(), nullptr);
+  EXPECT_EQ(second.get(), nullptr);
+  for (const eng::Ref<SwitchToPlaneControlButton>& b : w.allyCommands()->_ListOfSwitchToPlaneButton) {
+    ASSERT_TRUE(b);
+    EXPECT_NE(b->_Plane.get(), nullptr);
+  }
 }
 
 }  // namespace
