@@ -512,8 +512,10 @@ void WorldImpl::sendTrigger(ColliderState& self, ColliderState& other, bool ente
 void WorldImpl::diffTriggers() {
   sync();
   // The query broadphase is never asked for pairs, which is when Bullet would tidy its trees: done here.
-  btDbvt& moving = queryBroadphase.m_sets[0];
-  moving.optimizeIncremental(1 + moving.m_leaves * queryBroadphase.m_dupdates / 100);
+  for (btDbvtBroadphase* bp : {&queryBroadphase, &triggerQueryBroadphase}) {
+    btDbvt& moving = bp->m_sets[0];
+    moving.optimizeIncremental(1 + moving.m_leaves * bp->m_dupdates / 100);
+  }
   const uint32_t serial = ++diffSerial;
   // Only pairs with a fresh side can have changed: a box that moved or changed, or that has just become
   // eligible; a new layer matrix makes every box fresh.
