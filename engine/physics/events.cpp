@@ -229,10 +229,12 @@ int concaveOverlap(btCollisionWorld& world, const btCollisionObject& a, const bt
   return result.hit ? 1 : 0;
 }
 
-// Trigger grid cells are 2 m on a side (a unit's colliders span one to four); a box wider than 8 cells on
-// a side, or too far out for the grid, is a wide box.
+// Trigger grid cells are 2 m on a side (a unit's colliders span one to four); a box wider than 12 cells on
+// a side, or too far out for the grid, is a wide box. A bomber's hull trigger (16 m long, up to 18 m
+// across its box as it turns) stays in the grid: as a wide box it walked every box of the busy layers it
+// meets, and every trigger meeting its layer walked it in turn.
 constexpr float kCell = 2.0f;
-constexpr float kWideCells = 8.0f;
+constexpr float kWideCells = 12.0f;
 constexpr float kGridLimit = 1e8f;
 
 TriggerGrid::CellRange cellsOf(const TriggerBox& b) {
