@@ -33,9 +33,76 @@ struct PairTest : btCollisionWorld::ContactResultCallback {
   }
 };
 
+// Two boxes by their separating axes (the three face normals of each and the nine cross products of their
+// edges). Bullet's contact test takes each box as its core (the box less its margin) rounded by the
+// margin, which lies between the core and the box as given: boxes as given that are clearly apart along
+// one of the axes are apart for it too, and cores that overlap clearly along every axis overlap for it
+// too. That settles nearly every pair a tank's or a soldier's boxes make, at a fraction of the contact
+// test's cost; the narrow band between, where the rounded edges and corners decide, goes to the contact
+// test itself. 0 or 1, or -1 where it is not clear-cut.
+int boxBoxOverlap(const btCollisionObject& a, const btCollisionObject& b) {
+  // Metres either way from the boundary a pair must lie to be told here: far more than the contact
+  // test's rounding, far less than any box.
+  constexpr double kSlack = 1e-3;
+  const auto* sa = static_cast<const btBoxShape*>(a.getCollisionShape());
+  const auto* sb = static_cast<const btBoxShape*>(b.getCollisionShape());
+  const btVector3 coreA = sa->getHalfExtentsWithoutMargin(), coreB = sb->getHalfExtentsWithoutMargin();
+  const double ma = sa->getMargin(), mb = sb->getMargin();
+  const double ca[3] = {coreA.x(), coreA.y(), coreA.z()}, cb[3] = {coreB.x(), coreB.y(), coreB.z()};
+  const double fa[3] = {ca[0] + ma, ca[1] + ma, ca[2] + ma}, fb[3] = {cb[0] + mb, cb[1] + mb, cb[2] + mb};
+  const btMatrix3x3& basisA = a.getWorldTransform().getBasis();
+  const btMatrix3x3& basisB = b.getWorldTransform().getBasis();
+  const btVector3 d = b.getWorldTransform().getOrigin() - a.getWorldTransform().getOrigin();
+  // b's axes and centre in a's frame.
+  double r[3][3], ar[3][3], t[3];
+  for (int i = 0; i < 3; ++i) {
+    const btVector3 ai = basisA.getColumn(i);
+    t[i] = static_cast<double>(ai.x()) * d.x() + static_cast<double>(ai.y()) * d.y() +
+           static_cast<double>(ai.z()) * d.z();
+    for (int j = 0; j < 3; ++j) {
+      const btVector3 bj = basisB.getColumn(j);
+      r[i][j] = static_cast<double>(ai.x()) * bj.x() + static_cast<double>(ai.y()) * bj.y() +
+                static_cast<double>(ai.z()) * bj.z();
+      ar[i][j] = std::fabs(r[i][j]);
+    }
+  }
+  // The largest gap along any axis, for the boxes as given and for their cores.
+  double gapFull = -1e30, gapCore = -1e30;
+  const auto axis = [&](double apart, double reachCore, double reachFull, double length) {
+    gapCore = std::max(gapCore, (apart - reachCore) / length);
+    gapFull = std::max(gapFull, (apart - reachFull) / length);
+  };
+  for (int i = 0; i < 3; ++i) {  // a's faces
+    const double apart = std::fabs(t[i]);
+    axis(apart, ca[i] + cb[0] * ar[i][0] + cb[1] * ar[i][1] + cb[2] * ar[i][2],
+         fa[i] + fb[0] * ar[i][0] + fb[1] * ar[i][1] + fb[2] * ar[i][2], 1);
+  }
+  for (int j = 0; j < 3; ++j) {  // b's faces
+    const double apart = std::fabs(t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j]);
+    axis(apart, cb[j] + ca[0] * ar[0][j] + ca[1] * ar[1][j] + ca[2] * ar[2][j],
+         fb[j] + fa[0] * ar[0][j] + fa[1] * ar[1][j] + fa[2] * ar[2][j], 1);
+  }
+  for (int i = 0; i < 3; ++i) {  // edge against edge
+    const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+    for (int j = 0; j < 3; ++j) {
+      const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+      // Edges near parallel make no axis of their own: the faces' axes cover them.
+      const double length = std::sqrt(std::max(0.0, 1 - r[i][j] * r[i][j]));
+      if (!(length > 1e-4)) continue;
+      const double apart = std::fabs(t[i2] * r[i1][j] - t[i1] * r[i2][j]);
+      axis(apart, ca[i1] * ar[i2][j] + ca[i2] * ar[i1][j] + cb[j1] * ar[i][j2] + cb[j2] * ar[i][j1],
+           fa[i1] * ar[i2][j] + fa[i2] * ar[i1][j] + fb[j1] * ar[i][j2] + fb[j2] * ar[i][j1], length);
+    }
+  }
+  if (!std::isfinite(gapFull) || !std::isfinite(gapCore)) return -1;
+  if (gapFull > kSlack) return 0;
+  if (gapCore < -kSlack) return 1;
+  return -1;
+}
+
 // Overlap of two convex shapes, touching included, from the distance of their cores (each shape less its
 // margin): the contact test's answer without working out how deep they go, which dominates the cost of
-// crowds of overlapping hit zones. Two boxes keep Bullet's exact test of its own; two spheres are told
+// crowds of overlapping hit zones. Two boxes are told by their separating axes above; two spheres are told
 // here as that test tells them (centres no further apart than the radii together), without the contact
 // manifold it builds for every call, which made the planes' overlapping avoidance volumes expensive.
 // 0 or 1, or -1 where the distance could not be told.
@@ -50,7 +117,7 @@ int convexOverlap(const btCollisionObject& a, const btCollisionObject& b) {
     const btScalar apart = (a.getWorldTransform().getOrigin() - b.getWorldTransform().getOrigin()).length();
     return apart <= reach ? 1 : 0;  // false for NaN, as Bullet's test finds no contact then
   }
-  if (ta == sb->getShapeType() && ta == BOX_SHAPE_PROXYTYPE) return -1;
+  if (ta == sb->getShapeType() && ta == BOX_SHAPE_PROXYTYPE) return boxBoxOverlap(a, b);
   const auto* ca = static_cast<const btConvexShape*>(sa);
   const auto* cb = static_cast<const btConvexShape*>(sb);
   const btTransform& wa = a.getWorldTransform();
@@ -162,10 +229,12 @@ int concaveOverlap(btCollisionWorld& world, const btCollisionObject& a, const bt
   return result.hit ? 1 : 0;
 }
 
-// Trigger grid cells are 2 m on a side (a unit's colliders span one to four); a box wider than 8 cells on
-// a side, or too far out for the grid, is a wide box.
+// Trigger grid cells are 2 m on a side (a unit's colliders span one to four); a box wider than 12 cells on
+// a side, or too far out for the grid, is a wide box. A bomber's hull trigger (16 m long, up to 18 m
+// across its box as it turns) stays in the grid: as a wide box it walked every box of the busy layers it
+// meets, and every trigger meeting its layer walked it in turn.
 constexpr float kCell = 2.0f;
-constexpr float kWideCells = 8.0f;
+constexpr float kWideCells = 12.0f;
 constexpr float kGridLimit = 1e8f;
 
 TriggerGrid::CellRange cellsOf(const TriggerBox& b) {
@@ -445,8 +514,10 @@ void WorldImpl::sendTrigger(ColliderState& self, ColliderState& other, bool ente
 void WorldImpl::diffTriggers() {
   sync();
   // The query broadphase is never asked for pairs, which is when Bullet would tidy its trees: done here.
-  btDbvt& moving = queryBroadphase.m_sets[0];
-  moving.optimizeIncremental(1 + moving.m_leaves * queryBroadphase.m_dupdates / 100);
+  for (btDbvtBroadphase* bp : {&queryBroadphase, &triggerQueryBroadphase}) {
+    btDbvt& moving = bp->m_sets[0];
+    moving.optimizeIncremental(1 + moving.m_leaves * bp->m_dupdates / 100);
+  }
   const uint32_t serial = ++diffSerial;
   // Only pairs with a fresh side can have changed: a box that moved or changed, or that has just become
   // eligible; a new layer matrix makes every box fresh.

@@ -85,6 +85,7 @@ struct ColliderState final : TransformWatch {
   bool onBodyObject = false;     // attached to the body on its own object
 
   bool inQuery = false;
+  bool inTriggerQuery = false;  // its query object is in the triggers' query world
   bool inDynamics = false;
   int boxSlot = -1;         // its entry in the world's trigger boxes while in the query world
   uint32_t queryAddedAt = 0;  // first trigger diff after it last joined the query world
@@ -298,6 +299,11 @@ struct WorldImpl {
   btCollisionDispatcher queryDispatcher{&config};
   btDbvtBroadphase queryBroadphase;
   btCollisionWorld query{&queryDispatcher, &queryBroadphase, &config};
+  // Triggers' query objects have a tree of their own, walked only by queries that take triggers: the
+  // controllers' sweeps never hit a trigger, yet wide trigger volumes (a plane's avoidance sphere) made
+  // them descend into much of a shared tree.
+  btDbvtBroadphase triggerQueryBroadphase;
+  btCollisionWorld triggerQuery{&queryDispatcher, &triggerQueryBroadphase, &config};
   // Trigger pairs are found from these rather than from the query broadphase's pairs.
   std::vector<TriggerBox> triggerBoxes;
   TriggerGrid triggerGrid;

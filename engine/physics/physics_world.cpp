@@ -77,19 +77,22 @@ WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o) {
   dynamics.setGravity(toBt(gravity));
   dynamics.setForceUpdateAllAabbs(false);
   query.setForceUpdateAllAabbs(false);
+  triggerQuery.setForceUpdateAllAabbs(false);
   // Pairs are wanted once a step (contacts), not after every move: the dynamics broadphase finds them in
   // one pass over its trees when asked instead of for each moved object as it moves. The query broadphase
   // is never asked for pairs (trigger pairs come from the trigger grid), so it finds none.
   broadphase.m_deferedcollide = true;
   queryBroadphase.m_deferedcollide = true;
+  triggerQueryBroadphase.m_deferedcollide = true;
   // Walking units move a few centimetres a frame: tree boxes with a margin of 0.2 m outlive a few frames of
   // it, and a box that must move is put back from near its old place rather than from the root.
   gDbvtMargin = 0.2f;
-  for (btDbvtBroadphase* bp : {&broadphase, &queryBroadphase})
+  for (btDbvtBroadphase* bp : {&broadphase, &queryBroadphase, &triggerQueryBroadphase})
     for (btDbvt& set : bp->m_sets) set.m_lkhd = 2;
   // The query tree is only walked by queries: its boxes reach further ahead of a moving collider, so it
   // is put back in the tree less often.
   queryBroadphase.m_prediction = 3.0f;
+  triggerQueryBroadphase.m_prediction = 3.0f;
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&dynamicsPairFilter);
   gCompoundChildShapePairCallback = childPairAllowed;
   gCompoundCompoundChildShapePairCallback = childPairAllowed;
@@ -521,7 +524,9 @@ void WorldImpl::placeInQuery(ColliderState& c, bool refresh) {
   if (!c.inQuery) {
     c.query.setCollisionShape(c.shape.shape.get());
     c.query.setWorldTransform(c.worldTransform());
-    query.addCollisionObject(&c.query, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    (c.trigger ? triggerQuery : query)
+        .addCollisionObject(&c.query, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    c.inTriggerQuery = c.trigger;
     c.queryProxy = c.query.getBroadphaseHandle();
     c.inQuery = true;
     c.queryAddedAt = diffSerial + 1;
@@ -556,7 +561,7 @@ void WorldImpl::moveQueryBox(ColliderState& c) {
   btBroadphaseProxy* proxy = c.queryProxy;
   proxy->m_aabbMin = box.min;
   proxy->m_aabbMax = box.max;
-  queryBroadphase.setAabb(proxy, lo, hi, &queryDispatcher);
+  (c.inTriggerQuery ? triggerQueryBroadphase : queryBroadphase).setAabb(proxy, lo, hi, &queryDispatcher);
   readBackQueryBox(c);
 }
 
@@ -571,7 +576,8 @@ void WorldImpl::readBackQueryBox(ColliderState& c) {
 void WorldImpl::removeFromQuery(ColliderState& c) {
   if (!c.inQuery) return;
   removeBox(c);
-  query.removeCollisionObject(&c.query);
+  (c.inTriggerQuery ? triggerQuery : query).removeCollisionObject(&c.query);
+  c.inTriggerQuery = false;
   c.queryProxy = nullptr;
   c.inQuery = false;
 }

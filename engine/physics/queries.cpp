@@ -50,10 +50,20 @@ struct HitSet {
 };
 
 // How far a ray may go: an infinite one ends beyond everything there is, so that distances along it keep
-// their precision.
-float reach(const btBroadphaseInterface& bp, const Vec3& origin, float maxDistance) {
-  btVector3 lo, hi;
-  bp.getBroadphaseAabb(lo, hi);
+// their precision. Everything is the query objects of both query worlds, triggers' and the others'.
+float reach(const WorldImpl& w, const Vec3& origin, float maxDistance) {
+  btDbvtVolume bounds = btDbvtVolume::FromCR(btVector3(0, 0, 0), 0);
+  bool any = false;
+  for (const btDbvtBroadphase* bp : {&w.queryBroadphase, &w.triggerQueryBroadphase})
+    for (const btDbvt& set : bp->m_sets) {
+      if (!set.m_root) continue;
+      if (any)
+        Merge(btDbvtVolume(bounds), set.m_root->volume, bounds);
+      else
+        bounds = set.m_root->volume;
+      any = true;
+    }
+  const btVector3 lo = bounds.Mins(), hi = bounds.Maxs();
   const Vec3 l = fromBt(lo), h = fromBt(hi);
   float far = 0;
   for (int i = 0; i < 8; ++i) {
@@ -98,7 +108,7 @@ void WorldImpl::rayHits(const Vec3& origin, const Vec3& direction, float maxDist
   const float dirLen = glm::length(direction);
   if (!(dirLen > 1e-12f) || !(maxDistance >= 0)) return;
   const Vec3 dir = direction / dirLen;
-  const float len = reach(queryBroadphase, origin, maxDistance);
+  const float len = reach(*this, origin, maxDistance);
   if (!(len > 0)) return;
 
   // The broadphase finds the candidates; each collider is then tested on its own (exactly for primitives).
@@ -172,6 +182,7 @@ void WorldImpl::rayHits(const Vec3& origin, const Vec3& direction, float maxDist
   }
   cb.m_lambda_max = rayDir.dot(to - from);
   queryBroadphase.rayTest(from, to, cb);
+  if (f.hitTriggers) triggerQueryBroadphase.rayTest(from, to, cb);
   hits.finish();
 }
 
@@ -203,6 +214,7 @@ void WorldImpl::overlaps(const btCollisionShape& shape, const btTransform& pose,
   cb.probe = &probe;
   cb.firstOnly = firstOnly;
   query.contactTest(&probe, cb);
+  if (f.hitTriggers) triggerQuery.contactTest(&probe, cb);
   out.assign(cb.found.begin(), cb.found.end());
   std::sort(out.begin(), out.end(), [](const ColliderState* a, const ColliderState* b) { return a->order < b->order; });
 }
@@ -213,7 +225,7 @@ void WorldImpl::sweepHits(const btConvexShape& shape, const btTransform& start, 
   const float dirLen = glm::length(direction);
   if (!(dirLen > 1e-12f) || !(maxDistance >= 0)) return;
   const Vec3 dir = direction / dirLen;
-  const float len = reach(queryBroadphase, fromBt(start.getOrigin()), maxDistance);
+  const float len = reach(*this, fromBt(start.getOrigin()), maxDistance);
   if (!(len > 0)) return;
 
   // What the shape already overlaps where it starts is not a hit of the cast.
@@ -252,6 +264,7 @@ void WorldImpl::sweepHits(const btConvexShape& shape, const btTransform& start, 
   btTransform end = start;
   end.setOrigin(start.getOrigin() + toBt(dir * len));
   query.convexSweepTest(&shape, start, end, cb, 0);
+  if (f.hitTriggers) triggerQuery.convexSweepTest(&shape, start, end, cb, 0);
   hits.finish();
 }
 

@@ -1,5 +1,6 @@
 // Rays, casts, overlaps, bounds and nearest points.
 #include <cmath>
+#include <tuple>
 
 #include "tests/engine/physics/support.hpp"
 
@@ -36,6 +37,39 @@ TEST_F(Queries, RayIncludesTriggersUnlessToldOtherwise) {
   world.setQueriesHitTriggers(false);
   EXPECT_EQ(world.raycast(o, fwd)->collider->object().name(), "wall");
   EXPECT_EQ(world.raycast(o, fwd, 100, kAllLayers, QueryTriggers::Collide)->collider->object().name(), "trigger");
+}
+
+// Triggers are kept apart from the other colliders inside the world: every kind of query still takes them
+// or leaves them as told, nearest first across both, and a collider that turns trigger or back follows.
+TEST_F(Queries, ACollidersTurnToTriggerAndBackReachesEveryQuery) {
+  BoxCollider* gate = box("gate", {0, 0, 5});
+  box("wall", {0, 0, 10});
+  box("far trigger", {0, 0, 15}, Vec3(1), true);
+  const Vec3 o(0), fwd(0, 0, 1);
+  auto names = [&](const std::vector<Collider*>& found) {
+    std::vector<std::string> out;
+    for (const Collider* c : found) out.push_back(c->object().name());
+    return out;
+  };
+  auto seen = [&](QueryTriggers t) {
+    const auto ray = world.raycast(o, fwd, kInfiniteDistance, kAllLayers, t);
+    const auto cast = world.sphereCast(o, 0.2f, fwd, kInfiniteDistance, kAllLayers, t);
+    std::vector<std::string> all;
+    for (const RaycastHit& h : world.raycastAll(o, fwd, kInfiniteDistance, kAllLayers, t))
+      all.push_back(h.collider->object().name());
+    return std::make_tuple(ray ? ray->collider->object().name() : "-", cast ? cast->collider->object().name() : "-",
+                           all, names(world.overlapBox({0, 0, 10}, {1, 1, 6}, Quat(1, 0, 0, 0), kAllLayers, t)));
+  };
+  using Seen = std::tuple<std::string, std::string, std::vector<std::string>, std::vector<std::string>>;
+  const Seen solid{"gate", "gate", {"gate", "wall", "far trigger"}, {"gate", "wall", "far trigger"}};
+  EXPECT_EQ(seen(QueryTriggers::Collide), solid);
+  gate->setTrigger(true);
+  step();
+  EXPECT_EQ(seen(QueryTriggers::Collide), solid);
+  EXPECT_EQ(seen(QueryTriggers::Ignore), (Seen{"wall", "wall", {"wall"}, {"wall"}}));
+  gate->setTrigger(false);
+  step();
+  EXPECT_EQ(seen(QueryTriggers::Ignore), (Seen{"gate", "gate", {"gate", "wall"}, {"gate", "wall"}}));
 }
 
 TEST_F(Queries, AllHitsComeSortedByDistanceThenCreationOrder) {

@@ -1,6 +1,9 @@
 // Trigger entry and exit: the pair rule, timing, and exits when a side goes away.
 #include <algorithm>
+#include <cmath>
 
+#include "engine/base/random.hpp"
+#include "engine/math/math.hpp"
 #include "tests/engine/physics/support.hpp"
 
 namespace eng::test {
@@ -356,6 +359,66 @@ TEST_F(Triggers, WideSpheresMeetByTheirRadiiOnTheLayersTheyCollideWith) {
     EXPECT_EQ(only(events, "a enter b").size(), c.meets ? 1u : 0u);
     EXPECT_EQ(only(events, "a enter near").size(), c.otherLayer == 9 ? 0u : 1u);
   }
+}
+
+// Two boxes of many sizes, turned every way, overlapping, apart, and a hair either side of touching (found
+// by halving along the line between them): the trigger pair is there exactly when the overlap query says
+// the boxes meet.
+TEST_F(Triggers, TwoBoxesMeetExactlyWhenTheOverlapTestSaysSo) {
+  struct Pairs : Component, PhysicsListener {
+    int inside = 0;
+    void onTriggerEnter(Collider&) override { ++inside; }
+    void onTriggerExit(Collider&) override { --inside; }
+  };
+  Object* tank = make("tank", {0, 50, 0});
+  kinematic(*tank);
+  auto* trigger = tank->addComponent<BoxCollider>();
+  trigger->setTrigger(true);
+  auto* pairs = tank->addComponent<Pairs>();
+  Object* zone = make("zone", {0, 50, 0});
+  kinematic(*zone);
+  auto* solid = zone->addComponent<BoxCollider>();
+  Random rng(23);
+  auto size = [&](int i) {
+    return i % 3 == 0 ? Vec3(rng.rangeClosed(2, 5), rng.rangeClosed(1.5f, 4), rng.rangeClosed(4, 8))
+                      : Vec3(rng.rangeClosed(0.15f, 0.8f), rng.rangeClosed(0.15f, 1.8f), rng.rangeClosed(0.15f, 0.8f));
+  };
+  auto turn = [&](int i) {
+    return i % 4 == 0 ? math::euler(0, rng.rangeClosed(0, 360), 0)
+                      : math::euler(rng.rangeClosed(-90, 90), rng.rangeClosed(0, 360), rng.rangeClosed(-90, 90));
+  };
+  const Vec3 centre{0, 50, 0};
+  int met = 0, apart = 0;
+  for (int i = 0; i < 600; ++i) {
+    trigger->setSize(size(i));
+    solid->setSize(size(i + 1));
+    const Quat ownTurn = turn(i), otherTurn = turn(i + 1);
+    Vec3 way{rng.rangeClosed(-1, 1), rng.rangeClosed(-1, 1), rng.rangeClosed(-1, 1)};
+    if (glm::length(way) < 0.1f) way = {1, 0, 0};
+    way = glm::normalize(way);
+    zone->transform().setPose(centre, otherTurn);
+    auto meetsAt = [&](float distance) {
+      const std::vector<Collider*> found = world.overlapBox(centre + way * distance, trigger->size() * 0.5f, ownTurn);
+      return std::find(found.begin(), found.end(), solid) != found.end();
+    };
+    const float reach = 0.5f * (glm::length(trigger->size()) + glm::length(solid->size())) + 0.1f;
+    float distance = rng.rangeClosed(0, reach);
+    if (i % 2 == 1) {
+      // Where they touch along this line, and a little inside or outside of it.
+      float lo = 0, hi = reach;
+      for (int k = 0; k < 40; ++k) (meetsAt(0.5f * (lo + hi)) ? lo : hi) = 0.5f * (lo + hi);
+      const float offsets[] = {-0.02f, -0.003f, -0.0015f, -0.0005f, 0.0005f, 0.0015f, 0.003f, 0.02f};
+      distance = std::max(0.0f, lo + offsets[(i / 2) % 8]);
+    }
+    tank->transform().setPose(centre + way * distance, ownTurn);
+    step();
+    const bool expected = meetsAt(distance);
+    SCOPED_TRACE(i);
+    ASSERT_EQ(pairs->inside, expected ? 1 : 0);
+    (expected ? met : apart)++;
+  }
+  EXPECT_GT(met, 200);
+  EXPECT_GT(apart, 200);
 }
 
 // A box sunk into a non-convex mesh (the ground) is inside it; lifted clear, it leaves.
