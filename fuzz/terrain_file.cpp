@@ -33,7 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(live == liveTerrain());  // a refused file changes nothing
     return 0;
   }
-  // Saving what was read gives a file that reads back as the same terrain, and saves as the same text.
+  // Saving what was read gives a file that reads back as the same terrain, and saves as the same text. A
+  // file may ask for the largest grids in a few bytes; writing and reading those back as text takes far
+  // longer than one input may (the unit tests round-trip large grids), so the round trip is for smaller ones.
+  const auto cells = [](long resolution, long layers) { return resolution * resolution * layers; };
+  const long values = cells(live.heightmapResolution(), 1) +
+                      cells(live.alphamapResolution(), live.alphamapLayers()) +
+                      cells(live.detailResolution(), live.detailLayerCount());
+  if (values > 2'000'000) return 0;
   const std::string text = terrainJsonText(live);
   TerrainData again = liveTerrain();
   FUZZ_CHECK(parseTerrainJson(text, again).empty());
