@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Saving what was read gives a file that reads back as the same terrain, and saves as the same text. A
   // file may ask for the largest grids in a few bytes; writing and reading those back as text takes far
-  // longer than one input may (the unit tests round-trip large grids), so the round trip is for smaller ones.
+  // longer than one input may, so the round trip is for smaller ones (the larger are still read).
   const auto cells = [](long resolution, long layers) { return resolution * resolution * layers; };
   const long values = cells(live.heightmapResolution(), 1) +
                       cells(live.alphamapResolution(), live.alphamapLayers()) +
