@@ -31,6 +31,8 @@
 namespace game {
 namespace {
 
+using testing_control::named;
+using testing_control::WalkTo;
 using testing_control::awaitTakeOver;
 using testing_control::clickRifleman;
 using testing_control::TakeOver;
@@ -42,22 +44,6 @@ class CarScenario : public ::testing::Test {
     registerGameTypes();
   }
 };
-
-eng::Object* named(const std::string& name) {
-  for (eng::Object* o : eng::Runtime::current()->objects())
-    if (o && o->name() == name && o->activeInHierarchy() && !o->isDestroying()) return o;
-  return nullptr;
-}
-
-bool interactShown(const FpsCanvasUpdateButtons& overlay) {
-  const eng::Object* button = overlay._InteractButton.get();
-  return button && button->activeInHierarchy();
-}
-
-std::string interactLabel(const FpsCanvasUpdateButtons& overlay) {
-  const eng::UiText* text = overlay._InteractButtonText.get();
-  return text ? text->text : "";
-}
 
 float forwardKmh(const RealisticCarController& car) {
   return glm::dot(car.rb->velocity(), car.transform().forward()) * 3.6f;
@@ -77,7 +63,7 @@ TEST_F(CarScenario, TheRiflemanDrivesTheParkedCarAndGetsOutWithQAndWithEscape) {
   eng::Ref<SoldierWW1_FPS> body;
   eng::Ref<RealisticCarController> car;
   eng::Ref<OrbitChaseCamera> chase;
-  bool walking = false;
+  WalkTo walkTo;
   int rebuilt = 0;
   float yaw = 0, value = 0;
   eng::Vec3 exitAt;
@@ -86,25 +72,6 @@ TEST_F(CarScenario, TheRiflemanDrivesTheParkedCarAndGetsOutWithQAndWithEscape) {
     reached.push_back(what);
     phase = p;
     frames = 0;
-  };
-  auto walkTo = [&](eng::ScriptedInput& player, const FpsCanvasUpdateButtons& overlay, const eng::Object& goal,
-                    const std::string& label) {
-    if (interactShown(overlay) && interactLabel(overlay) == label) {
-      if (walking) player.keyUp(eng::Key::W);
-      walking = false;
-      return true;
-    }
-    const eng::Vec3 to = goal.transform().position() - body->transform().position();
-    float want = std::atan2(to.x, to.z) * 57.29578f;
-    float turn = want - body->transform().eulerAngles().y;
-    while (turn > 180) turn -= 360;
-    while (turn < -180) turn += 360;
-    if (std::fabs(turn) > 2) player.mouseMotion({std::fmax(-200.0f, std::fmin(200.0f, turn / 0.12f)), 0});
-    const bool facing = std::fabs(turn) < 20;
-    if (facing && !walking) player.keyDown(eng::Key::W);
-    if (!facing && walking) player.keyUp(eng::Key::W);
-    walking = facing;
-    return false;
   };
   auto seated = [&](const FpsCanvasUpdateButtons& overlay) {
     car = overlay._RealisticCarController.get();
@@ -146,7 +113,7 @@ TEST_F(CarScenario, TheRiflemanDrivesTheParkedCarAndGetsOutWithQAndWithEscape) {
         if (frames > 1500) return next(Phase::Done, "car not reached");
         eng::Object* door = named("Door Trigger");
         if (!door) return next(Phase::Done, "no parked car");
-        if (!walkTo(player, *overlay, *door, "Drive")) return;
+        if (!walkTo(player, *overlay, *body, *door, "Drive")) return;
         player.tapKey(eng::Key::F);
         return next(Phase::Seated, "at the car");
       }
@@ -221,14 +188,14 @@ TEST_F(CarScenario, TheRiflemanDrivesTheParkedCarAndGetsOutWithQAndWithEscape) {
         if (car || overlay->_RealisticCarController || chase || eng::findObjectOfType<OrbitChaseCamera>() ||
             !body->object().activeSelf() || !named("Door Trigger"))
           return next(Phase::Done, "not out");
-        walking = false;
+        walkTo.walking = false;
         return next(Phase::Again, "out of the car");
       }
       case Phase::Again: {
         if (frames > 1500) return next(Phase::Done, "car not reached again");
         eng::Object* door = named("Door Trigger");
         if (!door) return next(Phase::Done, "no parked car again");
-        if (!walkTo(player, *overlay, *door, "Drive")) return;
+        if (!walkTo(player, *overlay, *body, *door, "Drive")) return;
         player.tapKey(eng::Key::F);
         return next(Phase::SeatedAgain, "back at the car");
       }

@@ -31,6 +31,8 @@
 namespace game {
 namespace {
 
+using testing_control::named;
+using testing_control::WalkTo;
 using testing_control::awaitTakeOver;
 using testing_control::clickRifleman;
 using testing_control::TakeOver;
@@ -42,22 +44,6 @@ class EngineSoundScenario : public ::testing::Test {
     registerGameTypes();
   }
 };
-
-eng::Object* named(const std::string& name) {
-  for (eng::Object* o : eng::Runtime::current()->objects())
-    if (o && o->name() == name && o->activeInHierarchy() && !o->isDestroying()) return o;
-  return nullptr;
-}
-
-bool interactShown(const FpsCanvasUpdateButtons& overlay) {
-  const eng::Object* button = overlay._InteractButton.get();
-  return button && button->activeInHierarchy();
-}
-
-std::string interactLabel(const FpsCanvasUpdateButtons& overlay) {
-  const eng::UiText* text = overlay._InteractButtonText.get();
-  return text ? text->text : "";
-}
 
 // Watches each layer against its band: a layer must be near silent once the engine has stayed for a while
 // where its volume curve gives nothing, and clearly heard once the engine has stayed in the loud part of
@@ -108,7 +94,7 @@ TEST_F(EngineSoundScenario, TheCarRevsUpShiftsUpSlowsDownShiftsDownAndItsSoundsL
   eng::Ref<RealisticCarController> car;
   eng::Ref<DropInEngineAudio> engine;
   std::vector<eng::Ref<eng::AudioSource>> layerSources;
-  bool walking = false;
+  WalkTo walkTo;
   int rebuilt = 0;
   int topGear = 1;
   float topRPM = 0;
@@ -120,25 +106,6 @@ TEST_F(EngineSoundScenario, TheCarRevsUpShiftsUpSlowsDownShiftsDownAndItsSoundsL
     reached.push_back(what);
     phase = p;
     frames = 0;
-  };
-  auto walkTo = [&](eng::ScriptedInput& player, const FpsCanvasUpdateButtons& overlay, const eng::Object& goal,
-                    const std::string& label) {
-    if (interactShown(overlay) && interactLabel(overlay) == label) {
-      if (walking) player.keyUp(eng::Key::W);
-      walking = false;
-      return true;
-    }
-    const eng::Vec3 to = goal.transform().position() - body->transform().position();
-    float want = std::atan2(to.x, to.z) * 57.29578f;
-    float turn = want - body->transform().eulerAngles().y;
-    while (turn > 180) turn -= 360;
-    while (turn < -180) turn += 360;
-    if (std::fabs(turn) > 2) player.mouseMotion({std::fmax(-200.0f, std::fmin(200.0f, turn / 0.12f)), 0});
-    const bool facing = std::fabs(turn) < 20;
-    if (facing && !walking) player.keyDown(eng::Key::W);
-    if (!facing && walking) player.keyUp(eng::Key::W);
-    walking = facing;
-    return false;
   };
 
   auto afterFrame = [&](double seconds) {
@@ -180,7 +147,7 @@ TEST_F(EngineSoundScenario, TheCarRevsUpShiftsUpSlowsDownShiftsDownAndItsSoundsL
         if (frames > 2000) return next(Phase::Done, "car not reached");
         eng::Object* door = named("Door Trigger");
         if (!door) return next(Phase::Done, "no parked car");
-        if (!walkTo(player, *overlay, *door, "Drive")) return;
+        if (!walkTo(player, *overlay, *body, *door, "Drive")) return;
         player.tapKey(eng::Key::F);
         return next(Phase::Seated, "at the car");
       }

@@ -23,6 +23,7 @@
 #include "engine/input/input.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/runtime/runtime.hpp"
+#include "tests/control/pick_rifleman.hpp"
 #include "units/soldier_ww1_fps.hpp"
 #include "units/soldier_ww1_officer.hpp"
 #include "units/unit_selector.hpp"
@@ -31,6 +32,8 @@
 namespace game {
 namespace {
 
+using testing_control::named;
+
 class OfficerScenario : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -38,12 +41,6 @@ class OfficerScenario : public ::testing::Test {
     registerGameTypes();
   }
 };
-
-eng::Object* named(const std::string& name) {
-  for (eng::Object* o : eng::Runtime::current()->objects())
-    if (o && o->name() == name && o->activeInHierarchy() && !o->isDestroying()) return o;
-  return nullptr;
-}
 
 int drumBeats() {
   int n = 0;

@@ -1,10 +1,12 @@
 #pragma once
 // The sample battle's scenarios take over a rifleman by clicking him: this finds the one to click, clicks
-// him, and waits for his first-person body.
+// him, waits for his first-person body, and walks it to what it is to use.
 #include <cmath>
 #include <cstdint>
 #include <set>
+#include <string>
 
+#include "control/fps_canvas_update_buttons.hpp"
 #include "core/game_controller.hpp"
 #include "core/ranks.hpp"
 #include "core/mode_manager.hpp"
@@ -12,6 +14,7 @@
 #include "engine/math/math.hpp"
 #include "engine/render/camera.hpp"
 #include "engine/runtime/runtime.hpp"
+#include "engine/ui/ui_graphic.hpp"
 #include "units/soldier_ww1_fps.hpp"
 #include "units/soldier_ww1_private.hpp"
 #include "units/unit_selector.hpp"
@@ -66,5 +69,49 @@ inline TakeOver awaitTakeOver(ModeManager& modes, eng::Ref<SoldierWW1_FPS>& body
   }
   return frames < 30 ? TakeOver::Waiting : TakeOver::Ready;
 }
+
+// The live scene object of that name, if any.
+inline eng::Object* named(const std::string& name) {
+  for (eng::Object* o : eng::Runtime::current()->objects())
+    if (o && o->name() == name && o->activeInHierarchy() && !o->isDestroying()) return o;
+  return nullptr;
+}
+
+inline bool interactShown(const FpsCanvasUpdateButtons& overlay) {
+  const eng::Object* button = overlay._InteractButton.get();
+  return button && button->activeInHierarchy();
+}
+
+inline std::string interactLabel(const FpsCanvasUpdateButtons& overlay) {
+  const eng::UiText* text = overlay._InteractButtonText.get();
+  return text ? text->text : "";
+}
+
+// Turns the body toward a thing with the mouse and walks while it faces it; true once the interact button
+// shows that thing's label. It keeps whether W is held; `walking = false` forgets it once the body was
+// taken off its feet (seated), where the key was let go of by other means.
+struct WalkTo {
+  bool walking = false;
+  bool operator()(eng::ScriptedInput& player, const FpsCanvasUpdateButtons& overlay, const SoldierWW1_FPS& body,
+                  const eng::Object& goal, const std::string& label) {
+    if (interactShown(overlay) && interactLabel(overlay) == label) {
+      if (walking) player.keyUp(eng::Key::W);
+      walking = false;
+      return true;
+    }
+    const eng::Vec3 to = goal.transform().position() - body.transform().position();
+    const float want = std::atan2(to.x, to.z) * 57.29578f;
+    float error = want - body.transform().eulerAngles().y;
+    while (error > 180) error -= 360;
+    while (error < -180) error += 360;
+    // 0.12 degrees of turn per pixel of pointer motion at the default look sensitivity.
+    if (std::fabs(error) > 2) player.mouseMotion({std::fmax(-200.0f, std::fmin(200.0f, error / 0.12f)), 0});
+    const bool facing = std::fabs(error) < 20;
+    if (facing && !walking) player.keyDown(eng::Key::W);
+    if (!facing && walking) player.keyUp(eng::Key::W);
+    walking = facing;
+    return false;
+  }
+};
 
 }  // namespace game::testing_control

@@ -31,6 +31,8 @@
 namespace game {
 namespace {
 
+using testing_control::named;
+using testing_control::WalkTo;
 using testing_control::awaitTakeOver;
 using testing_control::clickRifleman;
 using testing_control::TakeOver;
@@ -42,22 +44,6 @@ class SeatScenario : public ::testing::Test {
     registerGameTypes();
   }
 };
-
-eng::Object* named(const std::string& name) {
-  for (eng::Object* o : eng::Runtime::current()->objects())
-    if (o && o->name() == name && o->activeInHierarchy() && !o->isDestroying()) return o;
-  return nullptr;
-}
-
-bool interactShown(const FpsCanvasUpdateButtons& overlay) {
-  const eng::Object* button = overlay._InteractButton.get();
-  return button && button->activeInHierarchy();
-}
-
-std::string interactLabel(const FpsCanvasUpdateButtons& overlay) {
-  const eng::UiText* text = overlay._InteractButtonText.get();
-  return text ? text->text : "";
-}
 
 TEST_F(SeatScenario, TheRiflemanMansTheGunDrivesTheCarAndEscapeGetsHimUpFirst) {
   std::string error;
@@ -72,7 +58,7 @@ TEST_F(SeatScenario, TheRiflemanMansTheGunDrivesTheCarAndEscapeGetsHimUpFirst) {
   std::set<uint64_t> riflemenBefore;
   eng::Ref<SoldierWW1_FPS> body;
   eng::Ref<RealisticCarController> car;
-  bool walking = false;
+  WalkTo walkTo;
   int rebuilt = 0;
   float gunYaw = 0;
   int shotsBefore = 0;
@@ -81,28 +67,6 @@ TEST_F(SeatScenario, TheRiflemanMansTheGunDrivesTheCarAndEscapeGetsHimUpFirst) {
     reached.push_back(what);
     phase = p;
     frames = 0;
-  };
-  // Turns the body toward a point with the mouse and walks while it faces it; true once the interact button
-  // shows that thing's label.
-  auto walkTo = [&](eng::ScriptedInput& player, const FpsCanvasUpdateButtons& overlay, const eng::Object& goal,
-                    const std::string& label) {
-    if (interactShown(overlay) && interactLabel(overlay) == label) {
-      if (walking) player.keyUp(eng::Key::W);
-      walking = false;
-      return true;
-    }
-    const eng::Vec3 to = goal.transform().position() - body->transform().position();
-    float want = std::atan2(to.x, to.z) * 57.29578f;
-    float error = want - body->transform().eulerAngles().y;
-    while (error > 180) error -= 360;
-    while (error < -180) error += 360;
-    // 0.12 degrees of turn per pixel of pointer motion at the default look sensitivity.
-    if (std::fabs(error) > 2) player.mouseMotion({std::fmax(-200.0f, std::fmin(200.0f, error / 0.12f)), 0});
-    const bool facing = std::fabs(error) < 20;
-    if (facing && !walking) player.keyDown(eng::Key::W);
-    if (!facing && walking) player.keyUp(eng::Key::W);
-    walking = facing;
-    return false;
   };
 
   auto afterFrame = [&](double seconds) {
@@ -134,7 +98,7 @@ TEST_F(SeatScenario, TheRiflemanMansTheGunDrivesTheCarAndEscapeGetsHimUpFirst) {
       }
       case Phase::ToGun: {
         if (frames > 1500) return next(Phase::Done, "gun not reached");
-        if (!walkTo(player, *overlay, *named("MG42 Seat Trigger"), "Man the gun")) return;
+        if (!walkTo(player, *overlay, *body, *named("MG42 Seat Trigger"), "Man the gun")) return;
         player.tapKey(eng::Key::F);
         return next(Phase::Seated, "at the gun");
       }
@@ -179,7 +143,7 @@ TEST_F(SeatScenario, TheRiflemanMansTheGunDrivesTheCarAndEscapeGetsHimUpFirst) {
         if (frames > 1500) return next(Phase::Done, "car not reached");
         eng::Object* door = named("Door Trigger");
         if (!door) return next(Phase::Done, "no parked car");
-        if (!walkTo(player, *overlay, *door, "Drive")) return;
+        if (!walkTo(player, *overlay, *body, *door, "Drive")) return;
         player.tapKey(eng::Key::F);
         return next(Phase::Driving, "at the car");
       }
@@ -210,12 +174,12 @@ TEST_F(SeatScenario, TheRiflemanMansTheGunDrivesTheCarAndEscapeGetsHimUpFirst) {
         if (frames < 3) return;
         if (car || overlay->_RealisticCarController || !body->object().activeSelf() || !named("Door Trigger"))
           return next(Phase::Done, "not out");
-        walking = false;
+        walkTo.walking = false;
         return next(Phase::BackToGun, "out of the car");
       }
       case Phase::BackToGun: {
         if (frames > 1500) return next(Phase::Done, "gun not reached again");
-        if (!walkTo(player, *overlay, *named("MG42 Seat Trigger"), "Man the gun")) return;
+        if (!walkTo(player, *overlay, *body, *named("MG42 Seat Trigger"), "Man the gun")) return;
         player.tapKey(eng::Key::F);
         return next(Phase::SeatedAgain, "back at the gun");
       }
